@@ -1,0 +1,12 @@
+// The performance chart: context, scales, curves, frame, panel and labels.
+#pragma once
+
+#include "motor/motor_state.h"
+#include "platform/bgi/bgi.h"
+#include "raster/GRAPHICS.h"
+
+namespace pmdc {
+
+void DISPLAYMOTORGRAPHICS(Bgi& bgi, GRAPHICS::Raster& raster, const MotorState& motor);
+
+}  // namespace pmdc

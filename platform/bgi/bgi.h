@@ -1,0 +1,49 @@
+// Our own small graphics library: mode set-up, text in the 8 x 8 font,
+// pixel read-back and closing, on the adapter model.
+//
+// CONTRACT (used by chart/, hardcopy/, motor/save, app/): these names and
+// signatures stay.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/screen/screen.h"
+#include "platform/vga/adapter.h"
+
+namespace pmdc {
+
+inline constexpr std::int16_t VGA = 9;
+inline constexpr std::int16_t VGAHi = 2;
+inline constexpr std::int16_t grOk = 0;
+inline constexpr std::int16_t grNotDetected = -2;
+inline constexpr std::int16_t grInvalidDriver = -4;
+inline constexpr std::int16_t grInvalidMode = -10;
+
+// The linked-in driver whose address RegisterBGIdriver takes.
+extern const unsigned char EGAVGADRIVERPROC[];
+
+class Bgi {
+ public:
+  Bgi(vga::Adapter& adapter, Screen& screen);
+
+  std::int16_t RegisterBGIdriver(const void* driver);
+  void InitGraph(std::int16_t& GRAPHDRIVER, std::int16_t& GRAPHMODE, std::string_view path);
+  std::int16_t GraphResult();  // reading it resets it to grOk, as the library does
+  void SetColor(std::uint16_t color);
+  void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text);
+  std::uint16_t GetPixel(std::int16_t x, std::int16_t y);
+  void CloseGraph();
+
+  bool in_graphics() const;
+  std::uint16_t color() const;
+  Screen& screen() { return screen_; }
+  vga::Adapter& adapter() { return adapter_; }
+
+ private:
+  vga::Adapter& adapter_;
+  Screen& screen_;
+  // further state chosen by the implementation
+};
+
+}  // namespace pmdc

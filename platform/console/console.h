@@ -1,0 +1,48 @@
+// The text console and keyboard as the dialogue sees them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pmdc {
+
+// The character that begins every error message, so the console sounds first.
+inline constexpr char BELL = '\x07';
+
+// One read of the keyboard: a DOS key code, nothing yet (time-out), or the
+// end of input (the pipe closed, the terminal hung up).
+struct KeyRead {
+  enum class Kind { key, timeout, end };
+  Kind kind = Kind::end;
+  std::uint8_t code = 0;
+};
+
+class Console {
+ public:
+  virtual ~Console() = default;
+
+  // Text without a line end; BELL in the text sounds the bell.
+  virtual void write(std::string_view text) = 0;
+  void write_line(std::string_view text) {
+    write(text);
+    write("\n");
+  }
+
+  // Screen control: ANSI sequences on a terminal, nothing on a pipe or file.
+  virtual void clear_screen() = 0;
+  virtual void goto_xy(int column, int row) = 0;  // both counted from 1
+  virtual void text_color(int foreground, int background) = 0;
+
+  // One typed line without its line end; nullopt when input has ended.
+  virtual std::optional<std::string> read_line() = 0;
+
+  // One key as a DOS code: an extended key gives 0 on one call and its second
+  // code on the next. timeout_ms < 0 blocks until a key or the end of input.
+  virtual KeyRead read_key(int timeout_ms) = 0;
+
+  virtual bool is_terminal() const = 0;
+};
+
+}  // namespace pmdc

@@ -1,0 +1,76 @@
+// The module GRAPHICS: raster state, line primitives, palette routines and
+// raster transfers, programming the adapter through its ports and memory.
+//
+// CONTRACT (used by chart/, hardcopy/, motor/save): these names and
+// signatures stay; the implementation is this unit's own.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/vga/adapter.h"
+
+namespace pmdc::GRAPHICS {
+
+inline constexpr std::uint16_t MAXHORZ = 639;
+inline constexpr std::uint16_t MAXVERT = 479;
+
+inline constexpr std::uint8_t FUNCTIONREP = 0;
+inline constexpr std::uint8_t FUNCTIONAND = 1;
+inline constexpr std::uint8_t FUNCTIONOR = 2;
+inline constexpr std::uint8_t FUNCTIONXOR = 3;
+
+// The raster state of the run (pixel colour, pixel function, bit pattern,
+// current bank) and the routines that use it. One lives for the whole run.
+class Raster {
+ public:
+  explicit Raster(vga::Adapter& adapter);
+
+  void SETBITPATTERN(std::uint16_t PATTERN);
+  void SETPIXELFUNCT(std::uint8_t FUNCT);
+  void SETPIXELCOLOR(std::uint8_t COLOR);
+
+  void ERASEDISPLAY();
+  void PAINTDISPLAY(std::uint8_t COLOR);
+  void DRAWPIXEL(std::uint16_t HORZ, std::uint16_t VERT);
+  void DRAWHORZLINE(std::uint16_t HORZONE, std::uint16_t VERTONE, std::uint16_t HORZTWO);
+  void DRAWVERTLINE(std::uint16_t HORZONE, std::uint16_t VERTONE, std::uint16_t VERTTWO);
+  void DRAWDIAGLINE(std::uint16_t HORZONE, std::uint16_t VERTONE, std::uint16_t HORZTWO,
+                    std::uint16_t VERTTWO);
+  void DRAWVECTOR(std::uint16_t HORZONE, std::uint16_t VERTONE, std::uint16_t HORZTWO,
+                  std::uint16_t VERTTWO);
+  void DRAWFRAME(std::uint16_t HORZONE, std::uint16_t VERTONE, std::uint16_t HORZTWO,
+                 std::uint16_t VERTTWO);
+  void DRAWRECTANGLE(std::uint16_t HORZONE, std::uint16_t VERTONE, std::uint16_t HORZTWO,
+                     std::uint16_t VERTTWO);
+
+  void EGAPALETTE(const std::uint8_t* PALETTE);
+  void WRITEPALETTE(std::uint16_t COLORS, std::uint16_t START, const std::uint8_t* PALETTE);
+
+  void PAINTPIXEL(std::uint16_t HORZ, std::uint16_t VERT, std::uint8_t COLOR);
+  void PAINTRASTER(std::uint16_t HORZ, std::uint16_t VERT, std::uint16_t PIXELS,
+                   const std::uint8_t* RASTER);
+  void READRASTER(std::uint16_t HORZ, std::uint16_t VERT, std::uint16_t PIXELS,
+                  std::uint8_t* RASTER);
+  void PAINTCOLUMN(std::uint16_t HORZ, std::uint16_t VERT, std::uint16_t PIXELS,
+                   const std::uint8_t* RASTER);
+  void READCOLUMN(std::uint16_t HORZ, std::uint16_t VERT, std::uint16_t PIXELS,
+                  std::uint8_t* RASTER);
+  void UPPERRASTER(std::uint16_t HORZ, std::uint16_t VERT, std::uint16_t PIXELS,
+                   const std::uint8_t* RASTER);
+  void LOWERRASTER(std::uint16_t HORZ, std::uint16_t VERT, std::uint16_t PIXELS,
+                   const std::uint8_t* RASTER);
+  static void REVERSEPIXELS(std::uint16_t PIXELS, std::uint8_t* RASTER);
+  static void INVERTPIXELS(std::uint16_t PIXELS, std::uint8_t* RASTER);
+
+  // Test hooks.
+  std::uint16_t bit_pattern() const;
+  std::uint8_t pixel_color() const;     // the COLOR last set
+  std::uint8_t pixel_function() const;  // the FUNCT last set (low two bits)
+  std::uint8_t current_bank() const;    // FFh until a bank is selected
+
+ private:
+  vga::Adapter& adapter_;
+  // further state chosen by the implementation
+};
+
+}  // namespace pmdc::GRAPHICS
