@@ -17,6 +17,8 @@ struct ScientificDigits {
 ScientificDigits round_scientific(double value, int significant_digits);
 
 // sign position, d.dddddddddddddd, 'E', exponent sign, 4 exponent digits: 23 characters.
+// A value that is not finite has no digits to show: it gives the sign position
+// followed by "Infinity", or " NaN", so a message can still name it.
 std::string format_number_field(double value);
 
 }  // namespace pmdc
