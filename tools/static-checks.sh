@@ -1,0 +1,38 @@
+#!/bin/sh
+# clang-tidy (checks in .clang-tidy) and cppcheck over every source of the
+# project listed in the compile database; any finding fails the script.
+# BUILD_DIR (default build) holds compile_commands.json; it is configured
+# when missing.
+set -eu
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+BUILD_DIR=${BUILD_DIR:-build}
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+DB="$BUILD_DIR/compile_commands.json"
+if [ ! -f "$DB" ]; then
+  cmake -S . -B "$BUILD_DIR" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+fi
+# Generated sources (gtest discovery and the like) live in the build tree;
+# only our own files are checked.
+FILES=$(sed -n 's/^ *"file": "\(.*\)",*$/\1/p' "$DB" | grep "^$ROOT/" | grep -v "^$ROOT/build" | sort -u)
+[ -n "$FILES" ] || { echo "static-checks: no sources in $DB" >&2; exit 1; }
+
+status=0
+echo "static-checks: clang-tidy on $(echo "$FILES" | wc -l) files"
+if ! echo "$FILES" | xargs -P "$JOBS" -n 4 clang-tidy -p "$BUILD_DIR" --quiet 2>/dev/null \
+    >"$BUILD_DIR/clang-tidy.log"; then
+  status=1
+fi
+grep -E 'warning:|error:' "$BUILD_DIR/clang-tidy.log" | sort -u || true
+
+echo "static-checks: cppcheck"
+# The compile database carries the include paths; system headers are not
+# ours to check.
+if ! cppcheck --project="$DB" --enable=warning,performance,portability --inline-suppr \
+    --suppress=missingIncludeSystem --suppress="*:/usr/*" --error-exitcode=1 -q \
+    -j "$JOBS" --std=c++20 -i"$ROOT/$BUILD_DIR" 2>"$BUILD_DIR/cppcheck.log"; then
+  status=1
+fi
+cat "$BUILD_DIR/cppcheck.log"
+[ "$status" = 0 ] && echo "static-checks: clean"
+exit "$status"
