@@ -1,0 +1,261 @@
+// The adapter model's colder parts: the ports other than the graphics
+// controller's, the BIOS services and the mode set.
+#include "platform/vga/adapter.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace pmdc::vga {
+namespace {
+
+// The 16 colours of the planar modes point at these DAC entries after a mode set.
+constexpr std::array<std::uint8_t, 16> DEFAULT_PALETTE = {
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+
+// Entry i of the 64 colours of the six-bit rgbRGB code: the primary bits
+// (0-2) give two thirds of full intensity, the secondary bits (3-5) one third.
+constexpr Rgb6 six_bit_colour(unsigned i) {
+  auto level = [i](unsigned primary, unsigned secondary) {
+    return static_cast<std::uint8_t>(42 * ((i >> primary) & 1) + 21 * ((i >> secondary) & 1));
+  };
+  return Rgb6{level(2, 5), level(1, 4), level(0, 3)};
+}
+
+constexpr std::uint8_t scale_6_to_8(std::uint8_t v) {
+  return static_cast<std::uint8_t>(((v & 0x3F) * 255 + 31) / 63);
+}
+
+constexpr std::uint8_t MISC_PLANAR = 0xE3;  // colour I/O, RAM on, 25 MHz, 480-line sync
+constexpr std::uint8_t MISC_256 = 0xC3;     // as planar, page bit clear: bank 0 after the set
+constexpr std::uint8_t MISC_TEXT = 0x67;
+
+}  // namespace
+
+void Sequencer::write(std::uint8_t reg, std::uint8_t value) {
+  if (reg == 0x06) {
+    if (value == 0xEA) extended_enabled = true;
+    if (value == 0xAE) extended_enabled = false;
+    return;
+  }
+  if (is_extended(reg)) {
+    if (!extended_enabled) return;
+    raw[reg] = reg == 0xF9 ? (value & 0x01) : value;
+    return;
+  }
+  raw[reg] = value;
+  if (reg == 0x02) map_mask = plane_lanes(value);
+}
+
+std::uint8_t Sequencer::read(std::uint8_t reg) const {
+  if (reg == 0x06) return extended_enabled ? 0x01 : 0x00;
+  if (is_extended(reg) && !extended_enabled) return 0x00;
+  return raw[reg];
+}
+
+void Dac::write_data(std::uint8_t value) {
+  Rgb6& e = entries[write_index];
+  const std::uint8_t v = value & 0x3F;
+  (write_component == 0 ? e.r : write_component == 1 ? e.g : e.b) = v;
+  if (++write_component == 3) {
+    write_component = 0;
+    ++write_index;  // wraps after 255
+  }
+}
+
+std::uint8_t Dac::read_data() {
+  const Rgb6& e = entries[read_index];
+  const std::uint8_t v = read_component == 0 ? e.r : read_component == 1 ? e.g : e.b;
+  if (++read_component == 3) {
+    read_component = 0;
+    ++read_index;
+  }
+  return v;
+}
+
+Adapter::Adapter() : Adapter(TickSource{}) {}
+
+Adapter::Adapter(TickSource ticks) : linear_(LINEAR_BYTES, 0), ticks_(std::move(ticks)) {
+  bios_set_mode(MODE_TEXT_80X25);
+}
+
+void Adapter::other_port_write(std::uint16_t port, std::uint8_t value) {
+  switch (port) {
+    case SEQ_INDEX:
+      seq_.index = value;
+      break;
+    case SEQ_DATA:
+      seq_data_write(value);
+      break;
+    case MISC_WRITE:
+      misc_.raw = value;
+      update_banks();
+      break;
+    case ATTR_INDEX_DATA:
+      attr_port_write(value);
+      break;
+    case DAC_READ_INDEX:
+      dac_.set_read_index(value);
+      break;
+    case DAC_WRITE_INDEX:
+      dac_.set_write_index(value);
+      break;
+    case DAC_DATA:
+      dac_.write_data(value);
+      ++version_;
+      break;
+    default:
+      break;  // ports the model does not decode
+  }
+}
+
+void Adapter::seq_data_write(std::uint8_t value) {
+  seq_.write(seq_.index, value);
+  if (seq_.index == 0xF6 || seq_.index == 0xF9) update_banks();
+}
+
+void Adapter::attr_port_write(std::uint8_t value) {
+  if (!attr_.expect_data) {
+    attr_.index = value & 0x3F;
+  } else {
+    attr_.write(attr_.index & 0x1F, value);
+    ++version_;
+  }
+  attr_.expect_data = !attr_.expect_data;
+}
+
+std::uint8_t Adapter::input_status_1() {
+  attr_.expect_data = false;  // a read resets the attribute flip-flop
+  const std::uint64_t t = ticks_ ? ticks_() : polls_++;
+  const bool retrace = t % RETRACE_PERIOD_TICKS >= RETRACE_PERIOD_TICKS - RETRACE_TICKS;
+  return retrace ? 0x09 : 0x00;  // bit 3 vertical retrace, bit 0 display disabled
+}
+
+std::uint8_t Adapter::in8(std::uint16_t port) {
+  std::uint8_t v = 0xFF;  // undecoded ports float high
+  switch (port) {
+    case GC_INDEX:
+      v = gc_.index;
+      break;
+    case GC_DATA:
+      v = gc_.read(gc_.index);
+      break;
+    case SEQ_INDEX:
+      v = seq_.index;
+      break;
+    case SEQ_DATA:
+      v = seq_.read(seq_.index);
+      break;
+    case MISC_READ:
+      v = misc_.raw;
+      break;
+    case ATTR_INDEX_DATA:
+      v = attr_.index;
+      break;
+    case ATTR_DATA_READ:
+      v = attribute_register(attr_.index & 0x1F);
+      break;
+    case DAC_WRITE_INDEX:
+      v = dac_.write_index;
+      break;
+    case DAC_DATA:
+      v = dac_.read_data();
+      break;
+    case INPUT_STATUS_1:
+      v = input_status_1();
+      break;
+    default:
+      break;
+  }
+  if (recording_) log_.push_back({PortAccess::Kind::in8, port, v});
+  return v;
+}
+
+void Adapter::update_banks() {
+  const std::uint32_t low = (seq_.raw[0xF9] & 1u) | ((misc_.raw >> 4) & 2u);
+  read_base_ = (low | ((seq_.raw[0xF6] & 0x01u) << 2)) << 16;
+  write_base_ = (low | (seq_.raw[0xF6] & 0x04u)) << 16;
+}
+
+void Adapter::write_string(std::uint16_t offset, const std::uint8_t* src, std::uint32_t count) {
+  if (mode_ == MODE_640X480X256 && count <= PLANE_BYTES - offset) {
+    std::copy_n(src, count, linear_.begin() + write_base_ + offset);
+    ++version_;
+    return;
+  }
+  for (std::uint32_t i = 0; i < count; ++i) write(static_cast<std::uint16_t>(offset + i), src[i]);
+}
+
+void Adapter::read_string(std::uint16_t offset, std::uint8_t* dst, std::uint32_t count) {
+  if (mode_ == MODE_640X480X256 && count <= PLANE_BYTES - offset) {
+    std::copy_n(linear_.begin() + read_base_ + offset, count, dst);
+    return;
+  }
+  for (std::uint32_t i = 0; i < count; ++i) dst[i] = read(static_cast<std::uint16_t>(offset + i));
+}
+
+void Adapter::reset_registers(std::uint8_t mode) {
+  gc_ = GraphicsController{};
+  const std::array<std::uint8_t, 9> gc_defaults = {0x00, 0x00, 0x00, 0x00, 0x00,
+                                                   0x00, 0x05, 0x0F, 0xFF};
+  for (std::uint8_t i = 0; i < gc_defaults.size(); ++i) gc_.write(i, gc_defaults[i]);
+
+  seq_ = Sequencer{};
+  const std::array<std::uint8_t, 5> seq_defaults = {0x03, 0x01, 0x0F, 0x00, 0x06};
+  for (std::uint8_t i = 0; i < seq_defaults.size(); ++i) seq_.write(i, seq_defaults[i]);
+
+  misc_.raw = mode == MODE_640X480X256  ? MISC_256
+              : mode == MODE_TEXT_80X25 ? MISC_TEXT
+                                        : MISC_PLANAR;
+  update_banks();
+
+  attr_ = AttributeController{};
+  for (std::uint8_t i = 0; i < 16; ++i)
+    attr_.write(i, mode == MODE_640X480X256 ? i : DEFAULT_PALETTE[i]);
+  attr_.write(0x10, mode == MODE_640X480X256 ? 0x41 : mode == MODE_TEXT_80X25 ? 0x0C : 0x01);
+  attr_.write(0x12, 0x0F);
+}
+
+void Adapter::bios_set_mode(std::uint8_t mode) {
+  mode_ = mode;
+  reset_registers(mode);
+  latches_ = 0;
+  planes_.fill(0);
+  std::fill(linear_.begin(), linear_.end(), 0);
+
+  dac_ = Dac{};
+  if (mode == MODE_640X480X256) {
+    for (unsigned i = 0; i < 16; ++i) dac_.entries[i] = six_bit_colour(DEFAULT_PALETTE[i]);
+  } else {
+    for (unsigned i = 0; i < 64; ++i) dac_.entries[i] = six_bit_colour(i);
+  }
+  ++version_;
+}
+
+void Adapter::bios_set_all_palette(const std::uint8_t* table) {
+  for (std::uint8_t i = 0; i < 16; ++i) attr_.write(i, table[i]);
+  attr_.write(0x11, table[16]);
+  ++version_;
+}
+
+void Adapter::set_plane_byte(int plane, std::uint16_t offset, std::uint8_t value) {
+  const int shift = 8 * (plane & 3);
+  planes_[offset] = (planes_[offset] & ~(0xFFu << shift)) | (PlaneWord{value} << shift);
+  ++version_;
+}
+
+std::uint8_t Adapter::seq_register(std::uint8_t index) const {
+  return index == 0x06 ? seq_.read(0x06) : seq_.raw[index];
+}
+
+std::uint8_t Adapter::attribute_register(std::uint8_t index) const {
+  return index < attr_.raw.size() ? attr_.raw[index] : 0x00;
+}
+
+Rgb8 Adapter::shown_color(int index) const {
+  const unsigned entry =
+      mode_ == MODE_640X480X256 ? static_cast<unsigned>(index) & 0xFF : attr_.palette(index);
+  const Rgb6 c = dac_.entries[entry];
+  return Rgb8{scale_6_to_8(c.r), scale_6_to_8(c.g), scale_6_to_8(c.b)};
+}
+
+}  // namespace pmdc::vga
