@@ -1,0 +1,181 @@
+// Whole-program figures: the headless run as a process beside processes that
+// do (almost) nothing, and the in-process stages beside plain memory reads of
+// the same size. Only ratios within one run mean anything; bench/report.sh
+// turns the medians into them.
+//
+// Environment (set by bench/report.sh): PMDC_BENCH_BIN, the pmdc binary;
+// PMDC_BENCH_DIR, a scratch directory holding motor.dat and key.txt.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "chart/chart.h"
+#include "chart/display_init.h"
+#include "hardcopy/hardcopy.h"
+#include "motor/motor_state.h"
+#include "motor/solver.h"
+#include "platform/bgi/bgi.h"
+#include "platform/console/scripted_console.h"
+#include "platform/printer/printer.h"
+#include "platform/screen/screen.h"
+#include "platform/vga/adapter.h"
+#include "raster/GRAPHICS.h"
+
+namespace {
+
+std::string env_or_empty(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+// One child process with stdin and stdout redirected; the exit status, or -1
+// when it could not be started.
+int run_process(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                const std::string& stdin_path, const std::string& stdout_path) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, stdin_path.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+long file_size(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+void time_process(benchmark::State& state, const std::vector<std::string>& argv,
+                  const std::vector<std::string>& env, const std::string& stdin_path,
+                  const std::string& stdout_path) {
+  for (auto _ : state) {
+    if (run_process(argv, env, stdin_path, stdout_path) != 0) {
+      state.SkipWithError("the process did not exit with 0");
+      break;
+    }
+  }
+}
+
+// Baseline: starting a process that does nothing.
+void BM_process_true(benchmark::State& state) {
+  time_process(state, {"/bin/true"}, {}, "/dev/null", "/dev/null");
+}
+
+// Baseline: a process that only writes as many bytes as one printout.
+void BM_process_write_printout_bytes(benchmark::State& state) {
+  const std::string out = env_or_empty("PMDC_BENCH_DIR") + "/bytes.out";
+  time_process(state, {"/usr/bin/head", "-c", "38828", "/dev/zero"}, {}, "/dev/null", out);
+  if (file_size(out) != 38828) state.SkipWithError("head did not write 38,828 bytes");
+}
+
+// The whole program, headless: data file on the command line, key P on
+// stdin, the printout to a file.
+void BM_process_pmdc_headless_print(benchmark::State& state) {
+  const std::string bin = env_or_empty("PMDC_BENCH_BIN");
+  const std::string dir = env_or_empty("PMDC_BENCH_DIR");
+  if (bin.empty() || dir.empty()) {
+    state.SkipWithError("PMDC_BENCH_BIN and PMDC_BENCH_DIR are not set");
+    return;
+  }
+  const std::string printout = dir + "/printout.prn";
+  const std::vector<std::string> env = {"PMDC_DISPLAY=none", "PMDC_PRINTER=" + printout,
+                                        "PATH=/usr/bin:/bin"};
+  time_process(state, {bin, dir + "/motor.dat"}, env, dir + "/key.txt", dir + "/console.out");
+  if (file_size(printout) != 38828) state.SkipWithError("the printout is not 38,828 bytes");
+}
+
+// The example motor with its static friction left to be solved from one
+// no-load point (12 V, 2216.1447859810396 RPM).
+pmdc::MotorState example_motor() {
+  pmdc::MotorState m;
+  m.VS = 12;
+  m.KE = 5;
+  m.KT = static_cast<double>(pmdc::TE * 5.0L);
+  m.FINDFS = true;
+  m.FD = 0.5;
+  m.RC = 2;
+  m.DATAPOINTS = 1;
+  m.VOLTS[1] = 12;
+  m.RPM[1] = 2216.1447859810396;
+  return m;
+}
+
+struct Display {
+  pmdc::vga::Adapter adapter;
+  pmdc::NullScreen screen;
+  pmdc::Bgi bgi{adapter, screen};
+  pmdc::GRAPHICS::Raster raster{adapter};
+  Display() { pmdc::RESETDISPLAYPARAMETERS(bgi, raster); }
+};
+
+void BM_solve_and_draw(benchmark::State& state) {
+  Display display;
+  pmdc::ScriptedConsole console;
+  for (auto _ : state) {
+    pmdc::MotorState motor = example_motor();
+    pmdc::GETMISSINGPARAMETERS(console, motor);
+    pmdc::DISPLAYMOTORGRAPHICS(display.bgi, display.raster, motor);
+    benchmark::DoNotOptimize(display.adapter.plane_byte(0, 0));
+  }
+}
+
+void BM_print_hardcopy(benchmark::State& state) {
+  Display display;
+  pmdc::ScriptedConsole console;
+  pmdc::MotorState motor = example_motor();
+  pmdc::GETMISSINGPARAMETERS(console, motor);
+  pmdc::DISPLAYMOTORGRAPHICS(display.bgi, display.raster, motor);
+  for (auto _ : state) {
+    pmdc::MemoryPrinter printer;
+    pmdc::PRINTHARDCOPY(display.bgi, printer);
+    if (printer.bytes().size() != 38828) {
+      state.SkipWithError("the printout is not 38,828 bytes");
+      break;
+    }
+    benchmark::DoNotOptimize(printer.bytes().data());
+  }
+}
+
+// Baseline: reading the four 38,400-byte planes of one screen once.
+void BM_read_150_kib(benchmark::State& state) {
+  std::vector<unsigned char> planes(4 * 38400);
+  std::iota(planes.begin(), planes.end(), static_cast<unsigned char>(0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(planes.data());
+    unsigned sum = 0;
+    for (unsigned char b : planes) sum += b;
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+BENCHMARK(BM_process_true)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_process_write_printout_bytes)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_process_pmdc_headless_print)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_solve_and_draw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_print_hardcopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_read_150_kib)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,145 @@
+#!/bin/sh
+# Runs every benchmark of a build made with -DPMDC_BUILD_BENCH=ON and writes
+# bench/README.md: medians of repeated runs and their ratios to baselines
+# measured in the same run on the same machine.
+# Usage: sh bench/report.sh [BUILD_DIR] (default build-bench)
+#   REPS (default 15): repetitions per benchmark; RSS_RUNS (default 9).
+set -eu
+cd "$(dirname "$0")/.."
+BUILD=${1:-build-bench}
+REPS=${REPS:-15}
+RSS_RUNS=${RSS_RUNS:-9}
+OUT=bench/README.md
+PMDC="$BUILD/pmdc"
+PROGRAM_BENCH="$BUILD/bench/pmdc_program_bench"
+for f in "$PMDC" "$PROGRAM_BENCH"; do
+  [ -x "$f" ] || { echo "report.sh: $f is missing; build with -DPMDC_BUILD_BENCH=ON" >&2; exit 1; }
+done
+[ -x /usr/bin/time ] || { echo "report.sh: /usr/bin/time is missing (apt-get install time)" >&2; exit 1; }
+
+SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/pmdc-bench.XXXXXX")
+trap 'rm -rf "$SCRATCH"' EXIT INT TERM
+# The example motor (12 V, KE 5, FS 2, FD 0.5, RC 2) and the key P.
+printf '12\r\n5\r\n2\r\n0.5\r\n2\r\n' >"$SCRATCH/motor.dat"
+printf 'p' >"$SCRATCH/key.txt"
+export PMDC_BENCH_BIN="$(cd "$(dirname "$PMDC")" && pwd)/pmdc"
+export PMDC_BENCH_DIR="$SCRATCH"
+
+# One checked run first: a benchmark of a run that fails would time an error path.
+(cd "$SCRATCH" && PMDC_DISPLAY=none PMDC_PRINTER="$SCRATCH/check.prn" \
+  "$PMDC_BENCH_BIN" motor.dat <key.txt >console.txt 2>&1) || {
+  echo "report.sh: the headless run failed:" >&2; cat "$SCRATCH/console.txt" >&2; exit 1; }
+size=$(wc -c <"$SCRATCH/check.prn")
+[ "$size" -eq 38828 ] || { echo "report.sh: printout is $size bytes, not 38828" >&2; exit 1; }
+
+# Medians in microseconds, one "name value" line per benchmark.
+medians() {
+  "$@" --benchmark_repetitions="$REPS" --benchmark_report_aggregates_only=true \
+    --benchmark_format=csv 2>/dev/null | awk -F, '
+    /_median"?,/ {
+      name = $1; gsub(/"/, "", name); sub(/_median$/, "", name); sub(/\/real_time$/, "", name)
+      t = $3; u = $5
+      if (u == "ns") t /= 1000; else if (u == "ms") t *= 1000; else if (u == "s") t *= 1000000
+      printf "%s %.6f\n", name, t
+    }'
+}
+
+echo "report.sh: program benchmarks ($REPS repetitions)" >&2
+medians "$PROGRAM_BENCH" >"$SCRATCH/program.txt"
+: >"$SCRATCH/raster.txt"
+for b in "$BUILD"/bench/*; do
+  [ -x "$b" ] && [ -f "$b" ] || continue
+  [ "$b" = "$PROGRAM_BENCH" ] && continue
+  echo "report.sh: $(basename "$b") ($REPS repetitions)" >&2
+  medians "$b" | sed "s|^|$(basename "$b"):|" >>"$SCRATCH/raster.txt"
+done
+
+get() { awk -v n="$1" '$1 == n { print $2 }' "$SCRATCH/program.txt"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b == 0) print "n/a"; else printf "%.2f", a / b }'; }
+fmt() { awk -v a="$1" 'BEGIN { if (a == "") print "n/a"; else printf "%.1f", a }'; }
+
+TRUE_T=$(get BM_process_true)
+WRITE_T=$(get BM_process_write_printout_bytes)
+RUN_T=$(get BM_process_pmdc_headless_print)
+DRAW_T=$(get BM_solve_and_draw)
+PRINT_T=$(get BM_print_hardcopy)
+READ_T=$(get BM_read_150_kib)
+
+# Peak resident memory of the headless run (GNU time, kilobytes), median.
+rss_median() {
+  i=0
+  : >"$SCRATCH/rss.txt"
+  while [ "$i" -lt "$RSS_RUNS" ]; do
+    (cd "$SCRATCH" && PMDC_DISPLAY=none PMDC_PRINTER="$SCRATCH/rss.prn" \
+      /usr/bin/time -v "$@" <key.txt >/dev/null 2>"$SCRATCH/time.txt") || true
+    sed -n 's/.*Maximum resident set size (kbytes): *//p' "$SCRATCH/time.txt" >>"$SCRATCH/rss.txt"
+    i=$((i + 1))
+  done
+  sort -n "$SCRATCH/rss.txt" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+RSS_PMDC=$(rss_median "$PMDC_BENCH_BIN" motor.dat)
+RSS_TRUE=$(rss_median /bin/true)
+
+verdict() { awk -v r="$1" -v lim="$2" 'BEGIN { if (r == "n/a") print "not measured"; else if (r + 0 <= lim) print "met"; else print "NOT met" }'; }
+R_RUN_TRUE=$(ratio "$RUN_T" "$TRUE_T")
+R_RUN_WRITE=$(ratio "$RUN_T" "$WRITE_T")
+R_WRITE_TRUE=$(ratio "$WRITE_T" "$TRUE_T")
+R_PRINT_READ=$(ratio "$PRINT_T" "$READ_T")
+R_DRAW_READ=$(ratio "$DRAW_T" "$READ_T")
+R_DRAW_RUN=$(ratio "$DRAW_T" "$RUN_T")
+R_RSS=$(ratio "$RSS_PMDC" 8192)
+RSS_MIB=$(awk -v k="$RSS_PMDC" 'BEGIN { printf "%.2f", k / 1024 }')
+RSS_TRUE_MIB=$(awk -v k="$RSS_TRUE" 'BEGIN { printf "%.2f", k / 1024 }')
+
+CPU=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -n 1)
+{
+  echo "# Benchmark report"
+  echo
+  echo "Written by \`make bench\` (\`sh bench/report.sh $BUILD\`); do not edit by hand."
+  echo "Machine: ${CPU:-unknown CPU}, $(nproc) cores, $(uname -sr); $(date -u +%Y-%m-%d)."
+  echo "Every figure is the median of $REPS repetitions (Google Benchmark), all taken"
+  echo "in one run; compare the ratios, which carry over between machines, rather"
+  echo "than the times. The headless run is \`PMDC_DISPLAY=none pmdc motor.dat\` with"
+  echo "the key \`p\` on stdin and \`PMDC_PRINTER\` naming a file; the motor is the"
+  echo "example motor (12 V, KE 5, FS 2, FD 0.5, RC 2)."
+  echo
+  echo "## Aims"
+  echo
+  echo "| Aim | Measured | Verdict |"
+  echo "|---|---|---|"
+  echo "| headless run within 3x of starting /bin/true | ${R_RUN_TRUE}x | $(verdict "$R_RUN_TRUE" 3) |"
+  echo "| peak resident memory of the headless run under 8 MiB | ${RSS_MIB} MiB (${R_RSS} of 8 MiB) | $(verdict "$R_RSS" 0.99999) |"
+  echo "| PRINTHARDCOPY within 50x of reading 150 KiB | ${R_PRINT_READ}x | $(verdict "$R_PRINT_READ" 50) |"
+  echo
+  echo "## Processes (wall time)"
+  echo
+  echo "| Process | Median (us) | Ratio to /bin/true |"
+  echo "|---|---|---|"
+  echo "| /bin/true | $(fmt "$TRUE_T") | 1.00 |"
+  echo "| head -c 38828 /dev/zero > file | $(fmt "$WRITE_T") | ${R_WRITE_TRUE} |"
+  echo "| pmdc headless, data file to printer file | $(fmt "$RUN_T") | ${R_RUN_TRUE} |"
+  echo
+  echo "The headless run takes ${R_RUN_WRITE}x the time of the process that only writes the 38,828 bytes."
+  echo "Peak resident memory (GNU time, median of $RSS_RUNS runs): pmdc ${RSS_MIB} MiB, /bin/true ${RSS_TRUE_MIB} MiB."
+  echo
+  echo "## Stages in process (CPU time)"
+  echo
+  echo "| Stage | Median (us) | Ratio to reading 150 KiB |"
+  echo "|---|---|---|"
+  echo "| reading 150 KiB (the four planes of a screen) once | $(fmt "$READ_T") | 1.00 |"
+  echo "| PRINTHARDCOPY (307,200 GetPixel reads) into memory | $(fmt "$PRINT_T") | ${R_PRINT_READ} |"
+  echo "| GETMISSINGPARAMETERS + DISPLAYMOTORGRAPHICS | $(fmt "$DRAW_T") | ${R_DRAW_READ} |"
+  echo
+  echo "Solving and drawing the chart is ${R_DRAW_RUN} of the whole headless run."
+  if [ -s "$SCRATCH/raster.txt" ]; then
+    echo
+    echo "## Raster benchmarks"
+    echo
+    echo "| Benchmark | Median (us) | Ratio to reading 150 KiB |"
+    echo "|---|---|---|"
+    while read -r name t; do
+      echo "| $name | $(fmt "$t") | $(ratio "$t" "$READ_T") |"
+    done <"$SCRATCH/raster.txt"
+  fi
+} >"$OUT"
+cat "$OUT"
