@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "platform/screen/screen.h"
@@ -17,6 +18,7 @@ inline constexpr std::int16_t VGA = 9;
 inline constexpr std::int16_t VGAHi = 2;
 inline constexpr std::int16_t grOk = 0;
 inline constexpr std::int16_t grNotDetected = -2;
+inline constexpr std::int16_t grFileNotFound = -3;
 inline constexpr std::int16_t grInvalidDriver = -4;
 inline constexpr std::int16_t grInvalidMode = -10;
 
@@ -40,10 +42,22 @@ class Bgi {
   Screen& screen() { return screen_; }
   vga::Adapter& adapter() { return adapter_; }
 
+  // Called by CloseGraph while the picture is still in display memory, just
+  // before text mode comes back (main writes the screenshot from here).
+  using CloseHook = std::function<void(const vga::Adapter&)>;
+  void on_close(CloseHook hook);
+
  private:
+  void load_default_palette();
+  void draw_glyph(int cell_x, int cell_y, unsigned char ch);
+
   vga::Adapter& adapter_;
   Screen& screen_;
-  // further state chosen by the implementation
+  CloseHook close_hook_;
+  bool driver_registered_ = false;
+  bool in_graphics_ = false;
+  std::int16_t result_ = grOk;
+  std::uint16_t color_ = 15;
 };
 
 }  // namespace pmdc
