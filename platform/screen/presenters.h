@@ -11,7 +11,7 @@ namespace pmdc {
 
 struct ScreenSettings {
   std::string display = "auto";
-  std::string title = "pmdc";   // window title
+  std::string title = "pmdc";  // window title
   bool console_is_terminal = false;
 };
 

@@ -1,0 +1,49 @@
+#include "platform/screen/dos_keys.h"
+
+namespace pmdc::screen {
+
+std::vector<std::uint8_t> dos_codes(NamedKey key) {
+  auto extended = [](std::uint8_t code) { return std::vector<std::uint8_t>{0, code}; };
+  switch (key) {
+    case NamedKey::enter:
+      return {13};
+    case NamedKey::escape:
+      return {27};
+    case NamedKey::backspace:
+      return {8};
+    case NamedKey::tab:
+      return {9};
+    case NamedKey::back_tab:
+      return extended(15);
+    case NamedKey::up:
+      return extended(72);
+    case NamedKey::down:
+      return extended(80);
+    case NamedKey::left:
+      return extended(75);
+    case NamedKey::right:
+      return extended(77);
+    case NamedKey::home:
+      return extended(71);
+    case NamedKey::end:
+      return extended(79);
+    case NamedKey::page_up:
+      return extended(73);
+    case NamedKey::page_down:
+      return extended(81);
+    case NamedKey::insert:
+      return extended(82);
+    case NamedKey::del:
+      return extended(83);
+    case NamedKey::f11:
+      return extended(133);
+    case NamedKey::f12:
+      return extended(134);
+    default:
+      break;  // F1..F10 are consecutive
+  }
+  return extended(
+      static_cast<std::uint8_t>(59 + static_cast<int>(key) - static_cast<int>(NamedKey::f1)));
+}
+
+}  // namespace pmdc::screen

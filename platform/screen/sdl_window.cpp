@@ -1,0 +1,129 @@
+#include "platform/screen/sdl_window.h"
+
+#include <SDL.h>
+
+#include "platform/screen/sdl_keys.h"
+
+namespace pmdc::screen {
+namespace {
+
+void set_hints() {
+  // Ctrl-C in the terminal should end the program as usual, not act as a
+  // window close.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // Leaves the desktop's compositor and screen saver alone.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+}
+
+}  // namespace
+
+bool sdl_video_available() {
+  set_hints();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return true;
+}
+
+SdlWindow::~SdlWindow() {
+  close();
+}
+
+bool SdlWindow::open(const std::string& title, int width, int height, std::string& error) {
+  close();
+  set_hints();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot reach a display: ") + SDL_GetError();
+    return false;
+  }
+  video_started_ = true;
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+                             height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_) {
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (renderer_) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 width, height);
+  }
+  if (!texture_) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    close();
+    return false;
+  }
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  SDL_RenderSetLogicalSize(renderer_, width, height);
+  SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+  SDL_SetWindowMinimumSize(window_, width, height);
+  width_ = width;
+  height_ = height;
+  close_requested_ = false;
+  SDL_StartTextInput();
+  return true;
+}
+
+void SdlWindow::close() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) {
+    SDL_StopTextInput();
+    SDL_DestroyWindow(window_);
+  }
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  video_started_ = false;
+}
+
+void SdlWindow::show(const Frame& frame) {
+  if (!texture_ || frame.width != width_ || frame.height != height_) return;
+  const std::vector<std::uint32_t> pixels = to_argb(frame);
+  SDL_UpdateTexture(texture_, nullptr, pixels.data(), width_ * 4);
+  border_ = frame.border;
+  redraw();
+}
+
+void SdlWindow::redraw() {
+  // The bars around a picture that does not fill the window show the
+  // border colour, as the margin of a monitor would.
+  SDL_SetRenderDrawColor(renderer_, border_.r, border_.g, border_.b, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+bool SdlWindow::pump(int timeout_ms, std::deque<std::uint8_t>& keys) {
+  if (!window_ || close_requested_) return false;
+  SDL_Event event;
+  bool got = SDL_WaitEventTimeout(&event, timeout_ms) != 0;
+  while (got) {
+    switch (event.type) {
+      case SDL_QUIT:
+        close_requested_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) close_requested_ = true;
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          redraw();
+        break;
+      case SDL_KEYDOWN:
+        for (std::uint8_t c : dos_codes_for_keydown(event.key.keysym.sym, event.key.keysym.mod))
+          keys.push_back(c);
+        break;
+      case SDL_TEXTINPUT:
+        for (std::uint8_t c : dos_codes_for_text(event.text.text)) keys.push_back(c);
+        break;
+      default:
+        break;
+    }
+    if (close_requested_) return false;
+    got = SDL_PollEvent(&event) != 0;
+  }
+  return true;
+}
+
+}  // namespace pmdc::screen
