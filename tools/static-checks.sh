@@ -8,13 +8,15 @@ cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+case "$BUILD_DIR" in /*) ;; *) BUILD_DIR="$ROOT/$BUILD_DIR" ;; esac
 DB="$BUILD_DIR/compile_commands.json"
 if [ ! -f "$DB" ]; then
   cmake -S . -B "$BUILD_DIR" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 fi
 # Generated sources (gtest discovery and the like) live in the build tree;
 # only our own files are checked.
-FILES=$(sed -n 's/^ *"file": "\(.*\)",*$/\1/p' "$DB" | grep "^$ROOT/" | grep -v "^$ROOT/build" | sort -u)
+FILES=$(sed -n 's/^ *"file": "\(.*\)",*$/\1/p' "$DB" | grep "^$ROOT/" | grep -v "^$BUILD_DIR/" \
+  | grep -v "^$ROOT/build" | sort -u)
 [ -n "$FILES" ] || { echo "static-checks: no sources in $DB" >&2; exit 1; }
 
 status=0
@@ -29,8 +31,8 @@ echo "static-checks: cppcheck"
 # The compile database carries the include paths; system headers are not
 # ours to check.
 if ! cppcheck --project="$DB" --enable=warning,performance,portability --inline-suppr \
-    --suppress=missingIncludeSystem --suppress="*:/usr/*" --error-exitcode=1 -q \
-    -j "$JOBS" --std=c++20 -i"$ROOT/$BUILD_DIR" 2>"$BUILD_DIR/cppcheck.log"; then
+    --library=googletest --suppress=missingIncludeSystem --suppress="*:/usr/*" --error-exitcode=1 -q \
+    -j "$JOBS" --std=c++20 -i"$BUILD_DIR" 2>"$BUILD_DIR/cppcheck.log"; then
   status=1
 fi
 cat "$BUILD_DIR/cppcheck.log"
