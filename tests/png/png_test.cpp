@@ -1,0 +1,210 @@
+// The screenshot as a reader sees it: decoded with libpng, its indexes and
+// palette compared with what was put into the adapter.
+#include "platform/png/png_writer.h"
+
+#include <dirent.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace pmdc {
+namespace {
+
+struct Decoded {
+  bool ok = false;
+  png_uint_32 width = 0, height = 0;
+  int bit_depth = 0, color_type = 0;
+  std::vector<png_color> palette;
+  std::vector<std::uint8_t> pixels;  // one byte per pixel, row by row
+};
+
+Decoded decode(const std::string& path) {
+  Decoded d;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return d;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    d.ok = false;
+    return d;
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  png_get_IHDR(png, info, &d.width, &d.height, &d.bit_depth, &d.color_type, nullptr, nullptr,
+               nullptr);
+  png_colorp plte = nullptr;
+  int entries = 0;
+  if (png_get_PLTE(png, info, &plte, &entries) != 0) d.palette.assign(plte, plte + entries);
+  if (d.bit_depth == 8 && png_get_rowbytes(png, info) == d.width) {
+    d.pixels.resize(static_cast<std::size_t>(d.width) * d.height);
+    for (png_uint_32 y = 0; y < d.height; ++y)
+      png_read_row(png, d.pixels.data() + y * d.width, nullptr);
+    png_read_end(png, nullptr);
+    d.ok = true;
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return d;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char name[] = "/tmp/pmdc-png-XXXXXX";
+    path_ = ::mkdtemp(name);
+  }
+  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  const std::string& path() const { return path_; }
+  std::vector<std::string> entries() const {
+    std::vector<std::string> out;
+    DIR* dir = ::opendir(path_.c_str());
+    while (dirent* e = ::readdir(dir))
+      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+        out.push_back(e->d_name);
+    ::closedir(dir);
+    return out;
+  }
+
+ private:
+  std::string path_;
+};
+
+// A byte for each plane and address that mixes both, so that every colour
+// index turns up and any swap of planes, bits or rows shows.
+std::uint8_t pattern(int plane, unsigned offset) {
+  return static_cast<std::uint8_t>((offset * 2654435761u >> (5 + 3 * plane)) ^ (plane * 0x5A));
+}
+
+// The index of (x, y) worked out from the pattern: plane p gives bit p, the
+// leftmost pixel of a byte is its most significant bit.
+std::uint8_t expected_index(int x, int y) {
+  const unsigned offset = static_cast<unsigned>(y * 80 + x / 8);
+  std::uint8_t index = 0;
+  for (int p = 0; p < 4; ++p) index |= ((pattern(p, offset) >> (7 - x % 8)) & 1) << p;
+  return index;
+}
+
+std::uint8_t scaled(std::uint8_t v6) {
+  return static_cast<std::uint8_t>((v6 * 255 + 31) / 63);
+}
+
+// The adapter in 640 x 480 x 16 with the pattern in its planes, a shuffled
+// attribute palette and DAC entries of odd values (rounding shows).
+void prepare(vga::Adapter& adapter) {
+  adapter.bios_set_mode(vga::MODE_640X480X16);
+  for (int p = 0; p < 4; ++p) {
+    adapter.out16(vga::SEQ_INDEX, static_cast<std::uint16_t>((1 << p) << 8 | 0x02));
+    for (unsigned o = 0; o < 80 * 480; ++o)
+      adapter.write(static_cast<std::uint16_t>(o), pattern(p, o));
+  }
+  adapter.out16(vga::SEQ_INDEX, 0x0F02);
+  std::uint8_t registers[17];
+  for (int i = 0; i < 16; ++i) registers[i] = static_cast<std::uint8_t>(32 + (i * 7) % 16);
+  registers[16] = 0;
+  adapter.bios_set_all_palette(registers);
+  adapter.out8(vga::DAC_WRITE_INDEX, 32);
+  for (int e = 0; e < 16; ++e) {
+    adapter.out8(vga::DAC_DATA, static_cast<std::uint8_t>(e * 4 + 1));
+    adapter.out8(vga::DAC_DATA, static_cast<std::uint8_t>(63 - e));
+    adapter.out8(vga::DAC_DATA, static_cast<std::uint8_t>((e * 13) % 64));
+  }
+}
+
+TEST(ScreenshotPng, holds_the_colour_indexes_and_what_each_shows) {
+  vga::Adapter adapter;
+  prepare(adapter);
+  TempDir dir;
+  const std::string path = dir.path() + "/shot.png";
+  const mode_t old_mask = ::umask(022);
+  const auto failure = write_screenshot_png(adapter, path);
+  ::umask(old_mask);
+  ASSERT_FALSE(failure.has_value()) << *failure;
+
+  const Decoded d = decode(path);
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.width, 640u);
+  EXPECT_EQ(d.height, 480u);
+  EXPECT_EQ(d.bit_depth, 8);
+  EXPECT_EQ(d.color_type, PNG_COLOR_TYPE_PALETTE);
+  ASSERT_EQ(d.palette.size(), 16u);
+  for (int i = 0; i < 16; ++i) {
+    const int e = (i * 7) % 16;  // DAC entry 32 + e
+    EXPECT_EQ(d.palette[i].red, scaled(static_cast<std::uint8_t>(e * 4 + 1))) << i;
+    EXPECT_EQ(d.palette[i].green, scaled(static_cast<std::uint8_t>(63 - e))) << i;
+    EXPECT_EQ(d.palette[i].blue, scaled(static_cast<std::uint8_t>((e * 13) % 64))) << i;
+  }
+  int wrong = 0;
+  std::vector<int> seen(16, 0);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const std::uint8_t got = d.pixels[static_cast<std::size_t>(y) * 640 + x];
+      wrong += got != expected_index(x, y);
+      if (got < 16) seen[got] = 1;
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 16);
+
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u) << "a new file gets the umask's mode, not mkstemp's";
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"shot.png"}) << "no temporary file left";
+}
+
+TEST(ScreenshotPng, replaces_an_existing_file_whole) {
+  vga::Adapter adapter;
+  prepare(adapter);
+  TempDir dir;
+  const std::string path = dir.path() + "/shot.png";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("an older, much shorter file", f);
+    std::fclose(f);
+    ::chmod(path.c_str(), 0640);
+  }
+  ASSERT_FALSE(write_screenshot_png(adapter, path).has_value());
+  const Decoded d = decode(path);
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.pixels[1234], expected_index(1234 % 640, 1234 / 640));
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file keeps its mode";
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"shot.png"});
+}
+
+TEST(ScreenshotPng, failures_give_a_one_line_reason_and_leave_nothing_behind) {
+  vga::Adapter adapter;
+  prepare(adapter);
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string path;
+    const char* why;
+  };
+  std::vector<Case> cases = {
+      {"missing directory", dir.path() + "/no/such/dir/shot.png", std::strerror(ENOENT)},
+      {"target is a directory", dir.path(), std::strerror(EISDIR)},
+  };
+  if (::access("/dev/full", W_OK) == 0)
+    cases.push_back({"device that is full", "/dev/full", std::strerror(ENOSPC)});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto failure = write_screenshot_png(adapter, c.path);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(*failure, "Unable to write screenshot " + c.path + ": " + c.why);
+    EXPECT_EQ(failure->find('\n'), std::string::npos);
+  }
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+}  // namespace
+}  // namespace pmdc
