@@ -1,0 +1,152 @@
+// The whole-or-nothing writer behind saving: the old file is never truncated
+// before the new contents are safely on the disk.
+#include "platform/files/output_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace pmdc {
+
+namespace {
+
+constexpr int TEMPORARY_ATTEMPTS = 100;
+
+// A pipe whose reader left must give an error here, not end the process.
+class SigpipeIgnored {
+ public:
+  SigpipeIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    active_ = sigaction(SIGPIPE, &ignore, &previous_) == 0;
+  }
+  ~SigpipeIgnored() {
+    if (active_) sigaction(SIGPIPE, &previous_, nullptr);
+  }
+  SigpipeIgnored(const SigpipeIgnored&) = delete;
+  SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+  bool active_ = false;
+};
+
+int write_all(int fd, std::string_view data) {
+  SigpipeIgnored guard;
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+std::string directory_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Through a symbolic link the file it points to is replaced, so the link
+// itself stays a link.
+std::string resolve_link(const std::string& path) {
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                         &std::free);
+  return real ? std::string(real.get()) : path;
+}
+
+}  // namespace
+
+OutputFile::~OutputFile() {
+  abandon();
+}
+
+bool OutputFile::fail(int error) {
+  error_ = std::strerror(error);
+  abandon();
+  return false;
+}
+
+void OutputFile::abandon() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+  pending_.clear();
+}
+
+bool OutputFile::create(const std::string& path) {
+  abandon();
+  error_.clear();
+  if (path.empty()) return fail(ENOENT);
+  if (path.find('\0') != std::string::npos) return fail(EINVAL);
+  target_ = resolve_link(path);
+
+  struct stat existing {};
+  const bool exists = ::stat(target_.c_str(), &existing) == 0;
+  if (!exists && errno != ENOENT) return fail(errno);
+  if (exists && S_ISDIR(existing.st_mode)) return fail(EISDIR);
+  if (exists && !S_ISREG(existing.st_mode)) {
+    // A device or a pipe: there is nothing to rename over, it takes the bytes as they come.
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    return fd_ >= 0 || fail(errno);
+  }
+
+  // A replaced file keeps its permissions; a new one gets the usual 0666 less the umask.
+  const mode_t mode = exists ? (existing.st_mode & 07777) : 0666;
+  const std::string directory = directory_of(target_);
+  for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
+    std::string candidate = directory + "/.pmdc-save-" + std::to_string(::getpid()) + "-" +
+                            std::to_string(attempt) + ".tmp";
+    fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd_ >= 0) {
+      temporary_ = std::move(candidate);
+      break;
+    }
+    if (errno != EEXIST) return fail(errno);
+  }
+  if (fd_ < 0) return fail(EEXIST);
+  if (exists) {
+    ::fchmod(fd_, mode);
+    // Only root can hand a file to someone else; for anyone else the owner is already right.
+    if (::geteuid() == 0) (void)!::fchown(fd_, existing.st_uid, existing.st_gid);
+  }
+  return true;
+}
+
+void OutputFile::write(std::string_view text) {
+  if (fd_ >= 0) pending_.append(text);
+}
+
+bool OutputFile::close() {
+  if (fd_ < 0) return fail(EBADF);
+  if (const int error = write_all(fd_, pending_); error != 0) return fail(error);
+  pending_.clear();
+  // The data must be on the disk before the name moves, or a crash could
+  // leave an empty file where the old one was.
+  if (!temporary_.empty() && ::fsync(fd_) != 0) return fail(errno);
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  if (closed != 0 && errno != EINTR) return fail(errno);
+  if (!temporary_.empty()) {
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(errno);
+    temporary_.clear();
+  }
+  return true;
+}
+
+}  // namespace pmdc

@@ -1,0 +1,283 @@
+// The printer on this machine: a file or device appended to, or a command
+// fed through a pipe. Nothing is opened until a byte must go out, and a
+// failing destination only ever costs the printout, never the run.
+#include "platform/printer/device_printer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace pmdc {
+
+namespace {
+
+constexpr std::size_t BUFFER_BYTES = 8192;
+
+std::string reason(int error) {
+  return std::strerror(error);
+}
+
+// The name goes into a one-line message; control characters would break it.
+std::string printable(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    out += (u < 0x20 || u == 0x7F) ? '?' : c;
+  }
+  return out;
+}
+
+// A reader that went away must cost the printout, not the process: SIGPIPE
+// is ignored only while we write, so the rest of the program (and any
+// command we start) keeps the usual disposition.
+class SigpipeIgnored {
+ public:
+  SigpipeIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    active_ = sigaction(SIGPIPE, &ignore, &previous_) == 0;
+  }
+  ~SigpipeIgnored() {
+    if (active_) sigaction(SIGPIPE, &previous_, nullptr);
+  }
+  SigpipeIgnored(const SigpipeIgnored&) = delete;
+  SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
+
+ private:
+  struct sigaction previous_ {};
+  bool active_ = false;
+};
+
+// Writes all of data; the errno of the first failure, or 0.
+int write_all(int fd, const std::uint8_t* data, std::size_t size) {
+  SigpipeIgnored guard;
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+class DevicePrinter final : public Printer {
+ public:
+  explicit DevicePrinter(std::string destination) : destination_(std::move(destination)) {
+    if (!destination_.empty() && destination_.front() == '|') {
+      command_ = destination_.substr(1);
+      is_command_ = true;
+    }
+  }
+
+  ~DevicePrinter() override {
+    // The run may end by a stop before main flushes: what was printed still goes out.
+    finish();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  DevicePrinter(const DevicePrinter&) = delete;
+  DevicePrinter& operator=(const DevicePrinter&) = delete;
+
+  void write(std::span<const std::uint8_t> bytes) override {
+    if (failure_ || bytes.empty()) return;
+    if (fd_ < 0 && !open()) return;
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    if (buffer_.size() >= BUFFER_BYTES) drain();
+  }
+
+  void flush() override { finish(); }
+
+  std::optional<std::string> failure() const override { return failure_; }
+
+ private:
+  std::string name() const {
+    return is_command_ ? "Printer command \"" + printable(command_) + "\""
+                       : "Printer \"" + printable(destination_) + "\"";
+  }
+
+  void fail(const std::string& what) {
+    if (!failure_) failure_ = name() + " " + what;
+    buffer_.clear();
+  }
+
+  bool open() { return is_command_ ? start_command() : open_path(); }
+
+  bool open_path() {
+    // O_APPEND: earlier printouts in the file stay; a device takes the bytes as they are.
+    const int fd =
+        ::open(destination_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      fail("could not be opened: " + reason(errno) + ".");
+      return false;
+    }
+    fd_ = fd;
+    return true;
+  }
+
+  bool start_command() {
+    if (command_.find_first_not_of(" \t") == std::string::npos) {
+      fail("is empty: nothing to print to.");
+      return false;
+    }
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+      fail("could not be started: " + reason(errno) + ".");
+      return false;
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+      const int error = errno;
+      ::close(fds[0]);
+      ::close(fds[1]);
+      fail("could not be started: " + reason(error) + ".");
+      return false;
+    }
+    if (pid == 0) run_child(fds[0]);
+    // We keep a read end of our own: then a command that exits without
+    // reading everything leaves the rest in the pipe, where we can see it,
+    // instead of racing us to close the pipe before we have written.
+    probe_fd_ = fds[0];
+    fd_ = fds[1];
+    child_ = pid;
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    return true;
+  }
+
+  // In the child between fork and exec: async-signal-safe calls only.
+  [[noreturn]] void run_child(int read_fd) {
+    if (read_fd == STDIN_FILENO) {
+      ::fcntl(read_fd, F_SETFD, 0);
+    } else {
+      ::dup2(read_fd, STDIN_FILENO);
+    }
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    ::sigaction(SIGPIPE, &standard, nullptr);
+    ::execl("/bin/sh", "sh", "-c", command_.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+
+  void drain() {
+    if (buffer_.empty() || fd_ < 0) return;
+    const int error =
+        is_command_ ? drain_to_command() : write_all(fd_, buffer_.data(), buffer_.size());
+    buffer_.clear();
+    if (error != 0)
+      fail("could not be written: " + reason(error) + "; the rest of the printout was dropped.");
+  }
+
+  // The pipe is non-blocking so that a full pipe whose command has exited
+  // does not hang us: we wait for room, and look at the command meanwhile.
+  int drain_to_command() {
+    SigpipeIgnored guard;
+    std::size_t done = 0;
+    while (done < buffer_.size()) {
+      const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+      if (n >= 0) {
+        done += static_cast<std::size_t>(n);
+        continue;
+      }
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN) return errno;
+      if (reap(WNOHANG)) {
+        report_exit();
+        if (!failure_) fail("exited before reading all of the printout.");
+        return 0;
+      }
+      wait_for_room();
+    }
+    return 0;
+  }
+
+  void wait_for_room() const {
+    pollfd room{fd_, POLLOUT, 0};
+    ::poll(&room, 1, 100);
+  }
+
+  // True once the command has ended (status_ then holds how).
+  bool reap(int options) {
+    if (child_ <= 0) return true;
+    for (;;) {
+      int status = 0;
+      const pid_t r = ::waitpid(child_, &status, options);
+      if (r == child_) {
+        status_ = status;
+        child_ = 0;
+        return true;
+      }
+      if (r == 0) return false;
+      if (errno == EINTR) continue;
+      child_ = 0;  // not ours to wait for any more; nothing to report
+      status_ = 0;
+      return true;
+    }
+  }
+
+  void report_exit() {
+    if (WIFEXITED(status_) && WEXITSTATUS(status_) != 0) {
+      fail("exited with status " + std::to_string(WEXITSTATUS(status_)) + ".");
+    } else if (WIFSIGNALED(status_)) {
+      fail("was ended by signal " + std::to_string(WTERMSIG(status_)) + " (" +
+           reason_signal(WTERMSIG(status_)) + ").");
+    }
+  }
+
+  static std::string reason_signal(int signal) {
+    const char* text = ::strsignal(signal);
+    return text ? text : "unknown signal";
+  }
+
+  void finish() {
+    drain();
+    if (fd_ < 0) return;
+    if (!is_command_) {
+      // The file stays open for later printouts of the run; nothing is cached
+      // in between, so there is nothing more to do.
+      return;
+    }
+    if (::close(fd_) != 0 && errno != EINTR && !failure_) {
+      fail("could not be written: " + reason(errno) + ".");
+    }
+    fd_ = -1;
+    reap(0);
+    report_exit();
+    int unread = 0;
+    if (!failure_ && ::ioctl(probe_fd_, FIONREAD, &unread) == 0 && unread > 0) {
+      fail("exited before reading all of the printout (" + std::to_string(unread) +
+           " bytes left unread).");
+    }
+    ::close(probe_fd_);
+    probe_fd_ = -1;
+  }
+
+  std::string destination_;
+  std::string command_;
+  bool is_command_ = false;
+  int fd_ = -1;
+  int probe_fd_ = -1;
+  pid_t child_ = 0;
+  int status_ = 0;
+  std::vector<std::uint8_t> buffer_;
+  std::optional<std::string> failure_;
+};
+
+}  // namespace
+
+std::unique_ptr<Printer> make_printer(const std::string& destination) {
+  return std::make_unique<DevicePrinter>(destination.empty() ? DEFAULT_PRINTER : destination);
+}
+
+}  // namespace pmdc
