@@ -4,11 +4,13 @@
 
 #include <dirent.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -203,6 +205,26 @@ TEST(ScreenshotPng, failures_give_a_one_line_reason_and_leave_nothing_behind) {
     EXPECT_EQ(*failure, "Unable to write screenshot " + c.path + ": " + c.why);
     EXPECT_EQ(failure->find('\n'), std::string::npos);
   }
+  EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(ScreenshotPng, a_write_that_fails_midway_removes_the_temporary_file) {
+  vga::Adapter adapter;
+  prepare(adapter);
+  TempDir dir;
+  const std::string path = dir.path() + "/shot.png";
+  // A file size limit far below the picture's size makes the disk "full".
+  rlimit old_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  rlimit small = old_limit;
+  small.rlim_cur = 2048;
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const auto failure = write_screenshot_png(adapter, path);
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(*failure, "Unable to write screenshot " + path + ": " + std::strerror(EFBIG));
   EXPECT_TRUE(dir.entries().empty());
 }
 
