@@ -1,1 +1,62 @@
-// (being written)
+#include "app/value_prompts.h"
+
+#include <string>
+
+#include "app/numeric_syntax.h"
+#include "platform/program_stop.h"
+
+namespace pmdc {
+
+void INPUTENDED(Console& console) {
+  console.write(std::string(1, BELL));
+  console.write_line("Console input ended before the motor data was complete.");
+  throw ProgramStop{1};
+}
+
+void GETVALUE(Console& console, DataFile& DATAFILE, std::string_view MESSAGE, double& VALUE,
+              bool& FIND) {
+  VALUE = 0;
+  for (;;) {
+    std::string TEMP;
+    // The source is chosen afresh each time, so a file that runs out hands
+    // over to the console within the same parameter.
+    if (DATAFILE.is_open() && !DATAFILE.at_end()) {
+      TEMP = DATAFILE.read_line();
+    } else {
+      console.write("Input motor ");
+      console.write(MESSAGE);
+      console.write(" : ");
+      std::optional<std::string> line = console.read_line();
+      if (!line) INPUTENDED(console);
+      TEMP = std::move(*line);
+      if (TEMP.size() > MAX_ANSWER) TEMP.resize(MAX_ANSWER);
+    }
+    FIND = TEMP.empty();
+    int ERROR = 0;
+    if (!FIND) {
+      const NumberReading reading = read_number(TEMP);
+      VALUE = reading.value;
+      ERROR = reading.error;
+      if (ERROR == 0 && VALUE < 0) ERROR = 1;
+      if (ERROR != 0) {
+        console.write(std::string(1, BELL));
+        console.write_line("Enter a positive number.");
+      }
+    }
+    if (FIND || ERROR == 0) return;
+  }
+}
+
+void GETABOVE(Console& console, DataFile& DATAFILE, std::string_view MESSAGE, double& VALUE,
+              bool& FIND) {
+  for (;;) {
+    GETVALUE(console, DATAFILE, MESSAGE, VALUE, FIND);
+    if (!FIND && VALUE == 0) {
+      console.write(std::string(1, BELL));
+      console.write_line("Numeric value must be above zero.");
+    }
+    if (FIND || VALUE > 0) return;
+  }
+}
+
+}  // namespace pmdc

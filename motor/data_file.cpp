@@ -1,1 +1,59 @@
-// (being written)
+#include "motor/data_file.h"
+
+#include "platform/files/input_file.h"
+
+namespace pmdc {
+namespace {
+
+constexpr int CR = 13, LF = 10, END_OF_FILE_MARK = 26;
+constexpr std::size_t MAX_LINE = 255;
+// A motor file is a handful of short lines; reading stops after this much,
+// so a device such as /dev/zero or a huge file of junk cannot hold the run.
+constexpr std::uint64_t MAX_FILE_BYTES = 1 << 20;
+
+}  // namespace
+
+DataFile::DataFile() = default;
+DataFile::~DataFile() = default;
+DataFile::DataFile(DataFile&&) noexcept = default;
+DataFile& DataFile::operator=(DataFile&&) noexcept = default;
+
+bool DataFile::open(const std::string& path) {
+  auto file = std::make_unique<InputFile>();
+  if (!file->open(path, MAX_FILE_BYTES)) return false;
+  file_ = std::move(file);
+  return true;
+}
+
+void DataFile::close() {
+  file_.reset();
+}
+
+bool DataFile::is_open() const {
+  return file_ != nullptr;
+}
+
+bool DataFile::at_end() {
+  if (!file_) return true;
+  const int next = file_->peek();
+  return next < 0 || next == END_OF_FILE_MARK;
+}
+
+std::string DataFile::read_line() {
+  std::string line;
+  if (!file_) return line;
+  for (;;) {
+    const int byte = file_->peek();
+    if (byte < 0 || byte == END_OF_FILE_MARK) break;  // the mark stays: the file is at its end
+    file_->get();
+    if (byte == LF) break;  // files written on Linux end lines with LF alone
+    if (byte == CR) {
+      if (file_->peek() == LF) file_->get();
+      break;
+    }
+    if (line.size() < MAX_LINE) line += static_cast<char>(byte);
+  }
+  return line;
+}
+
+}  // namespace pmdc

@@ -1,5 +1,9 @@
 #include "platform/console/scripted_console.h"
 
+#include <algorithm>
+
+#include "platform/console/key_decoder.h"
+
 namespace pmdc {
 
 std::optional<std::string> ScriptedConsole::read_line() {
@@ -12,13 +16,18 @@ std::optional<std::string> ScriptedConsole::read_line() {
 }
 
 KeyRead ScriptedConsole::read_key(int) {
-  if (!pending_keys_.empty()) {
-    const std::uint8_t code = pending_keys_.front();
-    pending_keys_.pop_front();
-    return {KeyRead::Kind::key, code};
+  if (pending_keys_.empty()) {
+    if (position_ >= input_.size()) return {KeyRead::Kind::end, 0};
+    // The whole script is there at once, so nothing more can come in time.
+    const std::size_t available = std::min(input_.size() - position_, MAX_KEY_SEQUENCE);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(input_.data() + position_);
+    const DecodedKey key = decode_key({bytes, available}, false);
+    position_ += key.consumed;
+    pending_keys_.insert(pending_keys_.end(), key.codes.begin(), key.codes.end());
   }
-  if (position_ >= input_.size()) return {KeyRead::Kind::end, 0};
-  return {KeyRead::Kind::key, static_cast<std::uint8_t>(input_[position_++])};
+  const std::uint8_t code = pending_keys_.front();
+  pending_keys_.pop_front();
+  return {KeyRead::Kind::key, code};
 }
 
 }  // namespace pmdc
