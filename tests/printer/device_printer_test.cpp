@@ -1,0 +1,160 @@
+// The printer destinations: files and devices appended to, commands fed
+// through a pipe, and every way a destination can fail without ending the run.
+#include "platform/printer/device_printer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace pmdc {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrinterDevice : public ::testing::Test {
+ protected:
+  PrinterDevice() {
+    char pattern[] = "/tmp/pmdc-printer-XXXXXX";
+    dir = ::mkdtemp(pattern);
+  }
+  ~PrinterDevice() override {
+    std::error_code ignored;
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(dir, ignored);
+  }
+
+  static std::vector<std::uint8_t> every_byte(std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
+    return bytes;
+  }
+
+  static std::vector<std::uint8_t> read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  // A stream of the printout's size, written in the pieces the dump uses.
+  static std::optional<std::string> print_to(const std::string& destination,
+                                             const std::vector<std::uint8_t>& bytes) {
+    auto printer = make_printer(destination);
+    for (std::size_t at = 0; at < bytes.size(); at += 640) {
+      printer->write(std::span(bytes).subspan(at, std::min<std::size_t>(640, bytes.size() - at)));
+    }
+    printer->flush();
+    return printer->failure();
+  }
+
+  fs::path dir;
+};
+
+TEST_F(PrinterDevice, file_is_created_at_the_first_byte_and_appended_to) {
+  const fs::path file = dir / "out.prn";
+  {
+    auto unused = make_printer(file.string());
+    unused->flush();
+    EXPECT_FALSE(unused->failure());
+  }
+  EXPECT_FALSE(fs::exists(file)) << "a run that never prints must not touch the destination";
+
+  const auto first = every_byte(38828);
+  const std::vector<std::uint8_t> second = {0x1A, 0x00, 0x0D, 0x0A, 0xFF};
+  EXPECT_FALSE(print_to(file.string(), first));
+  EXPECT_FALSE(print_to(file.string(), second));
+  std::vector<std::uint8_t> both = first;
+  both.insert(both.end(), second.begin(), second.end());
+  EXPECT_EQ(read(file), both);
+}
+
+TEST_F(PrinterDevice, unset_destination_is_lpt1_prn_in_the_current_directory) {
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  const auto failure = print_to("", {0x1B, 0x40});
+  fs::current_path(before);
+  EXPECT_FALSE(failure);
+  EXPECT_EQ(read(dir / DEFAULT_PRINTER), (std::vector<std::uint8_t>{0x1B, 0x40}));
+}
+
+TEST_F(PrinterDevice, command_gets_every_byte_on_its_standard_input) {
+  // Larger than a pipe holds, so the writer has to wait for the command.
+  const auto bytes = every_byte(300000);
+  const fs::path file = dir / "from command";
+  EXPECT_FALSE(print_to("|cat > '" + file.string() + "'", bytes));
+  EXPECT_EQ(read(file), bytes);
+}
+
+TEST_F(PrinterDevice, character_device_takes_the_bytes) {
+  EXPECT_FALSE(print_to("/dev/null", every_byte(38828)));
+}
+
+struct FailingDestination {
+  const char* name;
+  std::string destination;  // "DIR" is replaced by the test's directory
+  std::string reason;       // a piece of the failure line
+  std::size_t bytes = 38828;
+};
+
+class FailingPrinter : public PrinterDevice,
+                       public ::testing::WithParamInterface<FailingDestination> {};
+
+TEST_P(FailingPrinter, failure_names_the_destination_and_the_reason) {
+  std::string destination = GetParam().destination;
+  if (const auto at = destination.find("DIR"); at != std::string::npos) {
+    destination.replace(at, 3, dir.string());
+  }
+  const auto failure = print_to(destination, every_byte(GetParam().bytes));
+  ASSERT_TRUE(failure) << destination;
+  const std::string shown = destination.front() == '|' ? destination.substr(1) : destination;
+  EXPECT_NE(failure->find("\"" + shown + "\""), std::string::npos) << *failure;
+  EXPECT_NE(failure->find(GetParam().reason), std::string::npos) << *failure;
+  EXPECT_EQ(failure->find('\n'), std::string::npos) << *failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Destinations, FailingPrinter,
+    ::testing::Values(FailingDestination{"missing_directory", "DIR/no/such/dir/lpt1.prn",
+                                         "No such file or directory"},
+                      FailingDestination{"full_device", "/dev/full", "No space left on device"},
+                      FailingDestination{"a_directory", "DIR", "Is a directory"},
+                      FailingDestination{"command_not_reading", "|true", "before reading all"},
+                      FailingDestination{"command_not_reading_a_big_stream", "|true",
+                                         "before reading all", 300000},
+                      FailingDestination{"command_reading_part", "|head -c 100 > /dev/null",
+                                         "before reading all", 300000},
+                      FailingDestination{"command_failing", "|cat > /dev/null; exit 3",
+                                         "exited with status 3"},
+                      FailingDestination{"command_missing", "|pmdc-no-such-command-anywhere",
+                                         "exited with status 127"},
+                      FailingDestination{"command_killed", "|kill -9 $$", "signal 9"},
+                      FailingDestination{"command_empty", "| ", "is empty"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrinterDevice, read_only_directory_fails_to_open) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  const auto failure = print_to((dir / "lpt1.prn").string(), every_byte(100));
+  ASSERT_TRUE(failure);
+  EXPECT_NE(failure->find("Permission denied"), std::string::npos) << *failure;
+}
+
+TEST_F(PrinterDevice, after_a_failure_the_rest_is_dropped_and_the_first_reason_kept) {
+  auto printer = make_printer("/dev/full");
+  for (int i = 0; i < 100; ++i) printer->write(every_byte(640));
+  printer->flush();
+  ASSERT_TRUE(printer->failure());
+  const std::string first = *printer->failure();
+  printer->write(every_byte(10000));
+  printer->flush();
+  EXPECT_EQ(*printer->failure(), first);
+}
+
+}  // namespace
+}  // namespace pmdc
