@@ -69,8 +69,22 @@ class Raster {
   std::uint8_t current_bank() const;    // FFh until a bank is selected
 
  private:
+  void begin_drawing();
+  void end_drawing();
+  // One line through the loop table, without the begin and end sequences.
+  void draw_line(std::uint16_t x1, std::uint16_t y1, std::uint16_t x2, std::uint16_t y2,
+                 bool diagonal_only);
+  void select_bank(std::uint8_t bank);
+  void use_bank(std::uint8_t bank);  // selects only when it differs from the current one
+  void paint_nibbles(std::uint16_t HORZ, std::uint16_t VERT, std::uint16_t PIXELS,
+                     const std::uint8_t* RASTER, unsigned shift);
+
   vga::Adapter& adapter_;
-  // further state chosen by the implementation
+  // Kept as the words that go to the graphics controller: index low, value high.
+  std::uint16_t color_word_ = 0x0000;     // Set/Reset (00h)
+  std::uint16_t function_word_ = 0x0003;  // Data Rotate/Function Select (03h)
+  std::uint16_t pattern_ = 0xFFFF;
+  std::uint8_t bank_ = 0xFF;  // no bank selected yet
 };
 
 }  // namespace pmdc::GRAPHICS
