@@ -1,0 +1,140 @@
+#include "app/main_sequence.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "chart/chart.h"
+#include "chart/display_init.h"
+#include "hardcopy/hardcopy.h"
+#include "motor/acquisition.h"
+#include "motor/save.h"
+#include "motor/solver.h"
+#include "platform/png/png_writer.h"
+#include "platform/program_stop.h"
+
+namespace pmdc {
+namespace {
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string(value) : std::string();
+}
+
+std::uint8_t upper_case(std::uint8_t code) {
+  return code >= 'a' && code <= 'z' ? static_cast<std::uint8_t>(code - 32) : code;
+}
+
+// The next key, or nullopt when no key will come (window closed, input ended).
+std::optional<std::uint8_t> next_key(Machine& machine) {
+  for (;;) {
+    const KeyRead key = machine.screen.read_key(machine.console);
+    if (key.kind == KeyRead::Kind::key) return key.code;
+    if (key.kind == KeyRead::Kind::end) return std::nullopt;
+  }
+}
+
+void bell_line(Console& console, const std::string& text) {
+  console.write(std::string(1, BELL));
+  console.write_line(text);
+}
+
+constexpr const char* USAGE =
+    "Usage: pmdc [motor-data-file]\n"
+    "\n"
+    "Computes the performance of a permanent-magnet DC motor and draws its chart.\n"
+    "The motor data file holds one value a line: supply voltage (Volts), voltage\n"
+    "constant (Volts/KRPM), static drag friction (In*Oz), damping friction\n"
+    "(In*Oz/KRPM) and resistance (Ohms); an empty line leaves a value to be solved.\n"
+    "Without a file, or where it ends, the values are asked for on the console.\n"
+    "\n"
+    "While the chart is shown: P prints it, S saves the motor data, any other key ends.\n"
+    "\n"
+    "Environment:\n"
+    "  PMDC_DISPLAY     auto (default), window, terminal or none\n"
+    "  PMDC_PRINTER     printer destination: a file or device, or |command\n"
+    "                   (default lpt1.prn)\n"
+    "  PMDC_SCREENSHOT  write the chart as a PNG to this path\n"
+    "\n"
+    "Options:\n"
+    "  --help     this text\n"
+    "  --version  the version\n";
+
+}  // namespace
+
+Settings settings_from_environment() {
+  Settings settings;
+  if (std::string display = environment("PMDC_DISPLAY"); !display.empty()) {
+    settings.display = display;
+  }
+  if (std::string printer = environment("PMDC_PRINTER"); !printer.empty()) {
+    settings.printer = printer;
+  }
+  if (std::string shot = environment("PMDC_SCREENSHOT"); !shot.empty()) {
+    settings.screenshot = shot;
+  }
+  return settings;
+}
+
+std::optional<std::string> information_for(const std::vector<std::string>& args) {
+  if (args.size() != 1) return std::nullopt;
+  if (args[0] == "--help") return std::string(USAGE);
+  if (args[0] == "--version") return std::string(PMDC_VERSION) + "\n";
+  return std::nullopt;
+}
+
+void LISTINSTRUCTIONS(Console& console) {
+  console.clear_screen();
+  console.write_line("P : Print graphics on your printer.");
+  console.write_line("S : Save motor data in a text file.");
+  console.write_line("");
+}
+
+void GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, MotorState& motor) {
+  // The wait blocks in the screen or the console; no key at all (the input
+  // ended, the window closed) is a key that is no command.
+  std::uint8_t KEYTYPED = 0;
+  const std::optional<std::uint8_t> key = next_key(machine);
+  if (!key) return;
+  KEYTYPED = upper_case(*key);
+  if (KEYTYPED == 0) {
+    const std::optional<std::uint8_t> second = next_key(machine);
+    if (!second) return;
+    KEYTYPED = upper_case(*second);
+  }
+  if (KEYTYPED == 'P') PRINTHARDCOPY(machine.bgi, machine.printer);
+  if (KEYTYPED == 'S') SAVEMOTORDATA(machine, raster, motor);
+}
+
+int run_pmdc(Machine& machine, const std::vector<std::string>& args, const Settings& settings) {
+  try {
+    MotorState motor;
+    GRAPHICS::Raster raster(machine.adapter);
+    LISTINSTRUCTIONS(machine.console);
+    GETMOTORPARAMETERS(machine.console, motor, args);
+    GETMISSINGPARAMETERS(machine.console, motor);
+    RESETDISPLAYPARAMETERS(machine.bgi, raster);
+    DISPLAYMOTORGRAPHICS(machine.bgi, raster, motor);
+    GETNEXTKEYBOARDKEY(machine, raster, motor);
+    std::optional<std::string> screenshot_failure;
+    if (settings.screenshot) {
+      // Taken before graphics closes, while the picture still stands.
+      screenshot_failure = write_screenshot_png(machine.adapter, *settings.screenshot);
+    }
+    machine.bgi.CloseGraph();
+    machine.printer.flush();
+    int code = 0;
+    if (std::optional<std::string> failure = machine.printer.failure()) {
+      bell_line(machine.console, *failure);
+      code = 1;
+    }
+    if (screenshot_failure) {
+      bell_line(machine.console, "Screenshot not written: " + *screenshot_failure);
+      code = 1;
+    }
+    return code;
+  } catch (const ProgramStop& stop) {
+    return stop.code;
+  }
+}
+
+}  // namespace pmdc

@@ -1,0 +1,41 @@
+// The program's main sequence as functions, so that tests and fuzzers can
+// run the whole program in-process on any Machine.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "motor/motor_state.h"
+#include "platform/console/console.h"
+#include "platform/machine.h"
+#include "platform/printer/device_printer.h"
+#include "raster/GRAPHICS.h"
+
+namespace pmdc {
+
+inline constexpr const char* PMDC_VERSION = "pmdc 1.0.0";
+
+// The environment settings, all optional.
+struct Settings {
+  std::string display = "auto";           // PMDC_DISPLAY
+  std::string printer = DEFAULT_PRINTER;  // PMDC_PRINTER
+  std::optional<std::string> screenshot;  // PMDC_SCREENSHOT
+};
+
+// Reads PMDC_DISPLAY, PMDC_PRINTER and PMDC_SCREENSHOT; unset or empty
+// values keep the defaults.
+Settings settings_from_environment();
+
+// The text --help and --version print, when one of them is the only
+// argument; nullopt otherwise (the first argument is then the data file).
+std::optional<std::string> information_for(const std::vector<std::string>& args);
+
+void LISTINSTRUCTIONS(Console& console);
+void GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, MotorState& motor);
+
+// Every stage once, in order; returns the exit code. args: the arguments
+// after the program name.
+int run_pmdc(Machine& machine, const std::vector<std::string>& args, const Settings& settings);
+
+}  // namespace pmdc
