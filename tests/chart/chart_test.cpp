@@ -233,6 +233,18 @@ TEST_F(WorkedChart, later_layers_cover_earlier_ones) {
   EXPECT_GT(shared, 0);
 }
 
+TEST(ChartLayers, panel_is_blanked_and_rewritten_over_a_marker_under_it) {
+  // Little friction: the efficiency marker runs along row 82, through the
+  // "Kt" line of the panel (rows 80 to 86).
+  ChartBench bench;
+  bench.draw(motor_with(12, 5, 0.12, 0, 2));
+  int dots = 0;
+  for (int col = 100; col < 440; ++col) dots += bench.adapter.pixel(col, 82) == RED;
+  EXPECT_GT(dots, 0) << "the marker does not run along row 82";
+  EXPECT_EQ(text_mismatches(bench.adapter, 450, 80, "Kt 6.76E+00", WHITE, 87, 7), 0);
+  for (int col = 450; col <= 536; ++col) EXPECT_NE(bench.adapter.pixel(col, 82), RED) << col;
+}
+
 TEST(ChartPalette, loads_the_chart_colours_into_the_adapter) {
   ChartBench bench;
   bench.open();
