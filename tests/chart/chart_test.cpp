@@ -210,27 +210,46 @@ TEST_F(WorkedChart, later_layers_cover_earlier_ones) {
   EXPECT_GT(dots_left, 0);
   for (int col = 546; col <= 567; ++col) EXPECT_NE(at(col, 157), YELLOW) << col;
 
-  // Where horsepower and efficiency share a pixel, efficiency shows.
+  // Inside the frame, away from the panel and the percent labels, every
+  // pixel shows the last curve drawn over it: speed-current, speed-torque,
+  // horsepower, efficiency.
   const pmdc::MotorState motor = worked_motor();
   const pmdc::CHARTCONTEXT context = pmdc::make_chart_context(motor);
-  ChartBench hp, eff;
-  for (ChartBench* b : {&hp, &eff}) {
-    b->open();
-    b->raster.SETPIXELCOLOR(0);
-    b->raster.ERASEDISPLAY();
+  ChartBench alone[4];
+  for (ChartBench& b : alone) {
+    b.open();
+    b.raster.SETPIXELCOLOR(0);
+    b.raster.ERASEDISPLAY();
   }
-  pmdc::DRAWSCALEDHP(context, hp.raster, motor, YELLOW);
-  pmdc::DRAWSCALEDEFF(context, eff.raster, motor, RED);
-  int shared = 0;
+  pmdc::DRAWSCALEDRPM(context, alone[0].raster, motor, GREEN);
+  pmdc::DRAWSCALEDINOZ(context, alone[1].raster, motor, CYAN);
+  pmdc::DRAWSCALEDHP(context, alone[2].raster, motor, YELLOW);
+  pmdc::DRAWSCALEDEFF(context, alone[3].raster, motor, RED);
+  int covered[4][4] = {};  // [lower][upper]: pixels two curves share
+  int wrong = 0;
   for (int y = 41; y < 440; ++y) {
     for (int x = 61; x < 546; ++x) {
-      if (hp.adapter.pixel(x, y) == YELLOW && eff.adapter.pixel(x, y) == RED) {
-        ++shared;
-        EXPECT_EQ(at(x, y), RED) << x << "," << y;
+      if (x >= 450 && x <= 537 && y >= 50 && y <= 132) continue;
+      int expected = BLACK;
+      int last = -1;
+      for (int k = 0; k < 4; ++k) {
+        const int c = alone[k].adapter.pixel(x, y);
+        if (c == BLACK) continue;
+        if (last >= 0) ++covered[last][k];
+        expected = c;
+        last = k;
+      }
+      if (at(x, y) != expected && wrong++ < 5) {
+        ADD_FAILURE() << x << "," << y << " shows " << at(x, y) << ", not " << expected;
       }
     }
   }
-  EXPECT_GT(shared, 0);
+  EXPECT_EQ(wrong, 0);
+  // The worked chart has crossings to show it: horsepower over both speed
+  // lines, efficiency over horsepower and over both speed lines.
+  EXPECT_GT(covered[0][2] + covered[1][2], 0);
+  EXPECT_GT(covered[2][3], 0);
+  EXPECT_GT(covered[0][3] + covered[1][3], 0);
 }
 
 TEST(ChartLayers, panel_is_blanked_and_rewritten_over_a_marker_under_it) {
