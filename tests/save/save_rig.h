@@ -1,0 +1,114 @@
+// A machine for the save tests: scripted console, fresh adapter in graphics
+// mode, a chosen screen, an in-memory printer; and a scratch directory that
+// is the current one while a test runs.
+#pragma once
+
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "motor/motor_state.h"
+#include "motor/save.h"
+#include "platform/bgi/bgi.h"
+#include "platform/console/scripted_console.h"
+#include "platform/machine.h"
+#include "platform/printer/printer.h"
+#include "platform/program_stop.h"
+#include "platform/screen/screen.h"
+#include "platform/vga/adapter.h"
+#include "raster/GRAPHICS.h"
+
+namespace pmdc::testing {
+
+namespace fs = std::filesystem;
+
+// A window: keys come from a list; an empty list is the window closing.
+class ScriptedWindow final : public Screen {
+ public:
+  explicit ScriptedWindow(std::deque<std::uint8_t> keys) : keys_(std::move(keys)) {}
+  bool open(const vga::Adapter&) override { return true; }
+  void close() override {}
+  void present() override { ++presents_; }
+  KeyRead read_key(Console&) override {
+    if (keys_.empty()) return {KeyRead::Kind::end, 0};
+    const std::uint8_t code = keys_.front();
+    keys_.pop_front();
+    return {KeyRead::Kind::key, code};
+  }
+  bool takes_text() const override { return true; }
+  int presents() const { return presents_; }
+
+ private:
+  std::deque<std::uint8_t> keys_;
+  int presents_ = 0;
+};
+
+struct Rig {
+  explicit Rig(Screen& screen_in, std::string input = {})
+      : console(std::move(input)), screen(screen_in) {
+    bgi.RegisterBGIdriver(EGAVGADRIVERPROC);
+    std::int16_t driver = VGA, mode = VGAHi;
+    bgi.InitGraph(driver, mode, "");
+  }
+
+  // The exit code of a stop, or nullopt when the save returned.
+  std::optional<int> save(MotorState& motor) {
+    try {
+      SAVEMOTORDATA(machine, raster, motor);
+      return std::nullopt;
+    } catch (const ProgramStop& stop) {
+      return stop.code;
+    }
+  }
+
+  ScriptedConsole console;
+  Screen& screen;
+  vga::Adapter adapter;
+  Bgi bgi{adapter, screen};
+  MemoryPrinter printer;
+  GRAPHICS::Raster raster{adapter};
+  Machine machine{console, adapter, bgi, screen, printer};
+};
+
+class ScratchDirectory {
+ public:
+  ScratchDirectory() : previous_(fs::current_path()) {
+    char pattern[] = "/tmp/pmdc-save-XXXXXX";
+    path_ = ::mkdtemp(pattern);
+    fs::current_path(path_);
+  }
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    fs::current_path(previous_, ignored);
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+  // Names of everything in it, sorted.
+  std::vector<std::string> entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(path_)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  fs::path previous_;
+  fs::path path_;
+};
+
+inline std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void write_file(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+}  // namespace pmdc::testing
