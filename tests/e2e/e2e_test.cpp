@@ -28,13 +28,11 @@ struct Outcome {
 };
 
 std::string program() {
-  const char* dir = std::getenv("PMDC_BINARY_DIR");
-  return std::string(dir ? dir : ".") + "/pmdc";
+  return PMDC_PROGRAM;
 }
 
 std::string source_file(const std::string& relative) {
-  const char* dir = std::getenv("PMDC_SOURCE_DIR");
-  return std::string(dir ? dir : ".") + "/" + relative;
+  return std::string(PMDC_SOURCE) + "/" + relative;
 }
 
 class Sandbox {
