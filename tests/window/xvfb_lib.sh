@@ -1,0 +1,97 @@
+# Shared by the window tests: a private Xvfb, waiting, screenshots, checks.
+# Sourced; the caller sets SDL_BUILT (ON/OFF) before sourcing.
+
+failures=0
+checks=0
+work=$(mktemp -d)
+xvfb_pid=""
+child_pids=()
+
+cleanup() {
+  for p in "${child_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Skipped only where the window cannot exist here; in CI that is a failure.
+skip() {
+  if [ "${CI:-}" = "true" ]; then
+    echo "FAIL (CI=true, so not skipped): $1"
+    exit 1
+  fi
+  echo "SKIP: $1"
+  exit 77
+}
+
+require() {
+  command -v "$1" >/dev/null 2>&1 || { echo "FAIL: $1 is missing (apt-get install $2)"; exit 1; }
+}
+
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  checks=$((checks + 1))
+  if "$@"; then
+    echo "ok - $what"
+  else
+    echo "not ok - $what"
+    failures=$((failures + 1))
+  fi
+}
+
+finish() {
+  echo "$((checks - failures)) passed, $failures failed"
+  [ "$failures" -eq 0 ]
+}
+
+start_xvfb() {
+  [ "$SDL_BUILT" = "ON" ] || skip "this build has no SDL2 window (apt-get install libsdl2-dev)"
+  command -v Xvfb >/dev/null 2>&1 || skip "Xvfb is missing (apt-get install xvfb)"
+  require xdotool xdotool
+  require import imagemagick
+  require compare imagemagick
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+  export DISPLAY=":$(head -n1 "$work/display")"
+  unset WAYLAND_DISPLAY
+}
+
+wait_for() {  # wait_for SECONDS COMMAND...: true once the command succeeds
+  local tries=$(($1 * 10))
+  shift
+  for _ in $(seq "$tries"); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The id of the window titled exactly $1, once it is mapped.
+window_named() {
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "$id" ] || return 1
+  sleep 0.3  # the first frame is drawn right after mapping
+  echo "$id"
+}
+
+same_pixels() {  # same_pixels A B: every pixel equal
+  local ae
+  ae=$(compare -metric AE "$1" "$2" null: 2>&1) || true
+  [ "$ae" = "0" ] || { echo "   $1 and $2 differ in $ae pixels"; return 1; }
+}
+
+pixel_at() {  # pixel_at IMAGE X Y: "r,g,b"
+  convert "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- | sed -n '2s/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
