@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "chart/chart.h"
@@ -101,6 +102,10 @@ const Case kCases[] = {
      }},
     {"minimum_current_above_maximum", [](pmdc::MotorState& m) { m.MINAMPS = 1e6; }},
 };
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ChartBounds : public ::testing::TestWithParam<Case> {};
 

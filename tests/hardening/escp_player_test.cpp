@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "tests/hardcopy/escp_decoder.h"
@@ -16,6 +18,10 @@ struct LongFeed {
   const char* name;
   std::vector<std::uint8_t> feed;  // repeated 2,000,000 times
 };
+
+void PrintTo(const LongFeed& f, std::ostream* os) {
+  *os << f.name;
+}
 
 class EscpPlayerLongStreams : public ::testing::TestWithParam<LongFeed> {};
 

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
+#include <string>
 
 #include "platform/vga/adapter.h"
 #include "raster/GRAPHICS.h"
@@ -17,6 +19,10 @@ struct Clock {
   const char* name;
   std::uint64_t frozen_at;
 };
+
+void PrintTo(const Clock& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RetraceBounds : public ::testing::TestWithParam<Clock> {};
 

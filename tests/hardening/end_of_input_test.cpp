@@ -1,0 +1,130 @@
+// Console input that ends at any point of the run (a closed pipe, a script
+// that runs short) ends the run in bounded time with an orderly exit code:
+// 1 where an answer was still needed, 0 where only the command key was
+// awaited (no key is no command). Nothing is printed and nothing is saved.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/main_sequence.h"
+#include "platform/bgi/bgi.h"
+#include "platform/console/scripted_console.h"
+#include "platform/machine.h"
+#include "platform/printer/printer.h"
+#include "platform/screen/screen.h"
+#include "platform/vga/adapter.h"
+#include "tests/hardening/deadline.h"
+
+namespace {
+
+using pmdc::hardening::finishes_within_deadline;
+
+// A window-like presenter: text is typed on the chart, keys come from the
+// console, and there is no window to close.
+class TypingScreen final : public pmdc::Screen {
+ public:
+  bool open(const pmdc::vga::Adapter&) override { return true; }
+  void close() override {}
+  void present() override {}
+  pmdc::KeyRead read_key(pmdc::Console& console) override { return console.read_key(-1); }
+  bool takes_text() const override { return true; }
+};
+
+struct Case {
+  const char* name;
+  std::optional<std::string> data_file;  // none: no argument, every value from the console
+  std::string console;
+  bool typing_screen;
+  int exit_code;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const std::string kMotor = "12\r\n5\r\n2\r\n0.5\r\n2\r\n";
+
+const Case kCases[] = {
+    {"before_the_first_answer", std::nullopt, "", false, 1},
+    {"after_refused_answers", std::nullopt, "abc\n-5\n0\n", false, 1},
+    {"within_the_parameters", std::nullopt, "12\n5\n", false, 1},
+    {"when_the_data_file_runs_short", "12\r\n5\r\n", "", false, 1},
+    {"at_the_voltage_of_a_data_point", "12\r\n5\r\n\r\n0.5\r\n2\r\n", "", false, 1},
+    {"after_blank_data_point_lines", "12\r\n5\r\n\r\n0.5\r\n2\r\n", "\n\n  \n", false, 1},
+    {"at_the_speed_of_a_data_point", "12\r\n5\r\n\r\n0.5\r\n2\r\n", "12\n", false, 1},
+    {"after_a_refused_data_point", "12\r\n5\r\n\r\n0.5\r\n2\r\n", "0\n0\n", false, 1},
+    {"at_the_command_key", kMotor, "", false, 0},
+    {"between_the_two_codes_of_an_extended_key", kMotor, std::string(1, '\0'), false, 0},
+    {"at_the_save_prompt", kMotor, "s", false, 1},
+    {"at_the_save_prompt_in_a_window", kMotor, "s", true, 1},
+    {"while_a_name_is_typed_in_a_window", kMotor, "squen", true, 1},
+    {"after_an_extended_key_in_a_window_name", kMotor, std::string("sab\0", 4), true, 1},
+};
+
+class EndOfInput : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pmdc-eoi-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  std::filesystem::path dir_;
+};
+
+TEST_P(EndOfInput, run_ends_in_bounded_time_with_an_orderly_code) {
+  const Case& c = GetParam();
+  std::vector<std::string> args;
+  if (c.data_file) {
+    const auto path = dir_ / "motor.dat";
+    std::ofstream(path, std::ios::binary) << *c.data_file;
+    args.push_back(path.string());
+  }
+  pmdc::ScriptedConsole console(c.console);
+  pmdc::vga::Adapter adapter;
+  pmdc::NullScreen null_screen;
+  TypingScreen typing_screen;
+  pmdc::Screen& screen = c.typing_screen ? static_cast<pmdc::Screen&>(typing_screen) : null_screen;
+  pmdc::Bgi bgi(adapter, screen);
+  pmdc::MemoryPrinter printer;
+  pmdc::Machine machine{console, adapter, bgi, screen, printer};
+  pmdc::Settings settings;
+  settings.display = "none";
+
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);  // a save, were there one, lands here
+  int code = -1;
+  const auto thrown =
+      finishes_within_deadline(c.name, [&] { code = pmdc::run_pmdc(machine, args, settings); });
+  std::filesystem::current_path(before);
+
+  EXPECT_FALSE(thrown) << "the run let an exception out";
+  EXPECT_EQ(code, c.exit_code) << console.output();
+  EXPECT_TRUE(printer.bytes().empty());
+  if (c.exit_code == 1) {
+    // An orderly stop says why, after the bell.
+    const std::string& out = console.output();
+    const auto bell = out.rfind(pmdc::BELL);
+    ASSERT_NE(bell, std::string::npos) << out;
+    EXPECT_EQ(out.back(), '\n');
+  }
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    files += entry.path().filename() != "motor.dat";
+  }
+  EXPECT_EQ(files, 0u) << "a file was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, EndOfInput, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
