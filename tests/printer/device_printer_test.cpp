@@ -138,11 +138,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrinterDevice, read_only_directory_fails_to_open) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-  const auto failure = print_to((dir / "lpt1.prn").string(), every_byte(100));
-  ASSERT_TRUE(failure);
-  EXPECT_NE(failure->find("Permission denied"), std::string::npos) << *failure;
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                           fs::perms::others_exec);
+  const std::string destination = (dir / "lpt1.prn").string();
+  // Root passes every permission check, so the printer runs in a child as an ordinary user.
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(3);
+        const auto failure = print_to(destination, every_byte(100));
+        std::_Exit(failure && failure->find("Permission denied") != std::string::npos ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(fs::exists(destination));
 }
 
 TEST_F(PrinterDevice, after_a_failure_the_rest_is_dropped_and_the_first_reason_kept) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstdlib>
 
 #include "tests/save/save_rig.h"
 
@@ -128,14 +129,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Save, read_only_directory_cannot_be_written) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
   write_file(dir.path() / "motor.dat", "old\r\n");
   ::chmod(dir.path().c_str(), 0555);
-  Rig rig(headless, "motor.dat\n");
-  MotorState motor = example_motor();
-  EXPECT_EQ(rig.save(motor), 1);
-  EXPECT_EQ(rig.console.output(), "\aUnable to create motor data file motor.dat.\n");
+  // Root passes every permission check, so the save runs in a child as an ordinary user.
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(3);
+        Rig rig(headless, "motor.dat\n");
+        MotorState motor = example_motor();
+        const bool stopped = rig.save(motor) == 1;
+        const bool said = rig.console.output() == "\aUnable to create motor data file motor.dat.\n";
+        std::_Exit(stopped && said ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(read_file(dir.path() / "motor.dat"), "old\r\n");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"motor.dat"});
 }
 
 // A disk that fills while the data goes out: the file-size limit makes the
