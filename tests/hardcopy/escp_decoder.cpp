@@ -177,8 +177,8 @@ class Player {
 
   std::span<const std::uint8_t> s_;
   std::size_t pos_ = 0;
-  int x_ = 0, y_ = 0;
-  int spacing_ = DEFAULT_SPACING;
+  std::int64_t x_ = 0, y_ = 0;
+  std::int64_t spacing_ = DEFAULT_SPACING;
   Page page_;
   Decoded out_;
 };
@@ -193,12 +193,12 @@ Bitmap rasterize(const Page& page, int width, int height, int x_units_per_dot,
                  int y_units_per_dot) {
   Bitmap map{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height)};
   for (const Dot& d : page.dots) {
-    const int x = d.x / x_units_per_dot, y = d.y / y_units_per_dot;
+    const std::int64_t x = d.x / x_units_per_dot, y = d.y / y_units_per_dot;
     if (d.x % x_units_per_dot != 0 || d.y % y_units_per_dot != 0 || x >= width || y >= height) {
       ++map.stray;
       continue;
     }
-    map.bits[static_cast<std::size_t>(y) * width + x] = 1;
+    map.bits[static_cast<std::size_t>(y * width + x)] = 1;
   }
   return map;
 }

@@ -15,8 +15,9 @@ inline constexpr int X_UNITS_PER_INCH = 720;
 inline constexpr int Y_UNITS_PER_INCH = 1080;
 
 struct Dot {
-  int x = 0;  // X_UNITS_PER_INCH from the left margin
-  int y = 0;  // Y_UNITS_PER_INCH from the top of the page
+  // Wide enough that no stream of any length can carry a position past its range.
+  std::int64_t x = 0;  // X_UNITS_PER_INCH from the left margin
+  std::int64_t y = 0;  // Y_UNITS_PER_INCH from the top of the page
   bool operator==(const Dot&) const = default;
 };
 
@@ -29,7 +30,7 @@ struct Decoded {
   Page unfinished;                    // dots after the last form feed
   std::vector<std::string> problems;  // anything a plain bit-image dump should not contain
   int resets = 0;
-  int line_spacing = 0;  // in force at the end, Y units
+  std::int64_t line_spacing = 0;  // in force at the end, Y units
 };
 
 Decoded decode(std::span<const std::uint8_t> stream);
