@@ -82,7 +82,7 @@ void Bgi::InitGraph(std::int16_t& GRAPHDRIVER, std::int16_t& GRAPHMODE, std::str
     failure = grFileNotFound;
   } else if (GRAPHMODE != VGAHi) {
     failure = grInvalidMode;
-  } else if (!screen_.open(adapter_)) {
+  } else if (!in_graphics_ && !screen_.open(adapter_)) {
     failure = grNotDetected;
   }
   if (failure != grOk) {

@@ -90,6 +90,10 @@ TEST(BgiInitGraph, opens_640x480x16_with_the_default_palette) {
   EXPECT_EQ(black.r + black.g + black.b, 0);
   EXPECT_EQ(white.r + white.g + white.b, 3 * 255);
   EXPECT_EQ(g.adapter.overscan(), 0);
+
+  // Opening again resets the mode but keeps the one screen.
+  ASSERT_EQ(g.open(), grOk);
+  EXPECT_EQ(g.screen.opens, 1);
 }
 
 TEST(BgiInitGraph, failures_are_reported_once_and_leave_text_mode) {
