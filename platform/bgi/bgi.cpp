@@ -5,7 +5,6 @@
 #include "platform/bgi/bgi.h"
 
 #include <array>
-#include <utility>
 
 #include "platform/bgi/font8x8.h"
 
@@ -170,7 +169,6 @@ std::uint16_t Bgi::GetPixel(std::int16_t x, std::int16_t y) {
 
 void Bgi::CloseGraph() {
   if (!in_graphics_) return;
-  if (close_hook_) close_hook_(adapter_);
   adapter_.bios_set_mode(vga::MODE_TEXT_80X25);
   screen_.close();
   in_graphics_ = false;
@@ -181,9 +179,6 @@ bool Bgi::in_graphics() const {
 }
 std::uint16_t Bgi::color() const {
   return color_;
-}
-void Bgi::on_close(CloseHook hook) {
-  close_hook_ = std::move(hook);
 }
 
 }  // namespace pmdc

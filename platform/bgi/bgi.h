@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string_view>
 
 #include "platform/screen/screen.h"
@@ -42,18 +41,12 @@ class Bgi {
   Screen& screen() { return screen_; }
   vga::Adapter& adapter() { return adapter_; }
 
-  // Called by CloseGraph while the picture is still in display memory, just
-  // before text mode comes back (main writes the screenshot from here).
-  using CloseHook = std::function<void(const vga::Adapter&)>;
-  void on_close(CloseHook hook);
-
  private:
   void load_default_palette();
   void draw_glyph(int cell_x, int cell_y, unsigned char ch);
 
   vga::Adapter& adapter_;
   Screen& screen_;
-  CloseHook close_hook_;
   bool driver_registered_ = false;
   bool in_graphics_ = false;
   std::int16_t result_ = grOk;

@@ -253,24 +253,19 @@ TEST(BgiGetPixel, reads_the_planes_and_gives_0_off_screen) {
         << x << "," << y;
 }
 
-TEST(BgiCloseGraph, runs_the_hook_on_the_picture_then_restores_text_mode_once) {
+TEST(BgiCloseGraph, restores_text_mode_and_closes_the_screen_once) {
   Graphics g;
   ASSERT_EQ(g.open(), grOk);
-  g.fill(5);
-  int hook_calls = 0;
-  g.bgi.on_close([&](const vga::Adapter& a) {
-    ++hook_calls;
-    EXPECT_EQ(a.mode(), vga::MODE_640X480X16);
-    EXPECT_EQ(a.pixel(320, 240), 5);
-  });
   g.bgi.CloseGraph();
-  EXPECT_EQ(hook_calls, 1);
   EXPECT_FALSE(g.bgi.in_graphics());
   EXPECT_EQ(g.adapter.mode(), vga::MODE_TEXT_80X25);
   EXPECT_EQ(g.screen.closes, 1);
   g.bgi.CloseGraph();
-  EXPECT_EQ(hook_calls, 1);
   EXPECT_EQ(g.screen.closes, 1);
+  // Text after closing has no graphics screen to go to.
+  g.adapter.bios_set_mode(vga::MODE_640X480X16);
+  g.bgi.OutTextXY(0, 0, "W");
+  EXPECT_TRUE(g.not_color(0).empty());
 }
 
 }  // namespace
