@@ -195,6 +195,8 @@ TEST(Acquisition, junk_files_and_endless_devices_end_in_console_prompts) {
   for (char& c : junk) {
     if (c == '\r' || c == '\n' || c == 26) c = 'x';  // one endless line
   }
+  const std::string expected =
+      NOT_POSITIVE + VS_PROMPT + KE_PROMPT + FS_PROMPT + FD_PROMPT + RC_PROMPT;
   for (const std::string& name :
        {dir.file("junk.dat", junk), dir.file("nul.dat", std::string(1000, '\0')),
         std::string("/dev/zero")}) {
@@ -202,15 +204,13 @@ TEST(Acquisition, junk_files_and_endless_devices_end_in_console_prompts) {
     MotorState motor;
     EXPECT_EQ(acquire(console, motor, {name}), -1) << name;
     // The one long line is refused, then every value comes from the console.
-    EXPECT_EQ(console.output(),
-              NOT_POSITIVE + VS_PROMPT + KE_PROMPT + FS_PROMPT + FD_PROMPT + RC_PROMPT)
-        << name;
+    EXPECT_EQ(console.output(), expected) << name;
     EXPECT_EQ(motor.RC, 2);
   }
 }
 
 // A motor with points already entered, for the checks of a new point.
-MotorState with_points(std::initializer_list<std::pair<double, double>> points) {
+MotorState with_points(const std::vector<std::pair<double, double>>& points) {
   MotorState motor;
   for (const auto& [volts, rpm] : points) {
     ++motor.DATAPOINTS;
@@ -280,12 +280,7 @@ TEST(DataPoints, refusals_ask_both_values_again) {
        15},
   };
   for (const PointCase& c : cases) {
-    MotorState motor;
-    for (const auto& [volts, rpm] : c.earlier) {
-      ++motor.DATAPOINTS;
-      motor.VOLTS[motor.DATAPOINTS] = volts;
-      motor.RPM[motor.DATAPOINTS] = rpm;
-    }
+    MotorState motor = with_points(c.earlier);
     const std::uint16_t n = motor.DATAPOINTS + 1;
     ScriptedConsole console(c.input);
     GETMOTORDATA(console, motor);

@@ -101,7 +101,11 @@ TEST(MainSequence, s_and_delete_save_the_motor_without_a_further_key) {
   for (const std::string key : {"s", "\x1b[3~"}) {
     testing::TempDir dir;
     const std::string saved = dir.path("saved.dat");
-    ProgramRun run(DEMO_ANSWERS + key + saved + "\nP");
+    std::string input = DEMO_ANSWERS;
+    input += key;
+    input += saved;
+    input += "\nP";
+    ProgramRun run(input);
     EXPECT_EQ(run.code, 0);
     std::ifstream in(saved, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), {});

@@ -249,7 +249,10 @@ TEST(EndToEnd, a_data_file_that_cannot_be_opened_stops_with_exit_code_1) {
   Sandbox box;
   for (const std::string& name : {std::string("missing.dat"), box.dir(), std::string("--help x")}) {
     const Outcome run = box.run({name}, DEMO);
-    EXPECT_EQ(run.out, INSTRUCTIONS + "\aUnable to find motor data file " + name + ".\n");
+    std::string expected = INSTRUCTIONS + "\aUnable to find motor data file ";
+    expected += name;
+    expected += ".\n";
+    EXPECT_EQ(run.out, expected);
     EXPECT_EQ(run.code, 1);
   }
 }
