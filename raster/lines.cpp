@@ -31,9 +31,19 @@ inline bool next_pattern_bit(std::uint16_t& pattern) {
   return bit;
 }
 
+// Where a line starts: small enough to travel in registers.
+struct LineStart {
+  std::uint16_t offset;
+  std::uint8_t mask;
+  std::uint16_t dx, dy;
+  std::uint16_t pattern;
+};
+
 // Where an inner loop stands: the byte, the pixel's bit, the line's extents
-// and the pattern it carries along. Passed by value so it lives in registers.
+// and the pattern it carries along. A local of each loop.
 struct Pen {
+  Pen(vga::Adapter& adapter, LineStart s)
+      : vga(&adapter), offset(s.offset), mask(s.mask), dx(s.dx), dy(s.dy), pattern(s.pattern) {}
   vga::Adapter* vga;
   std::uint16_t offset;
   std::uint8_t mask;
@@ -70,10 +80,11 @@ struct Pen {
   }
 };
 
-using LineLoop = std::uint16_t (*)(Pen);
+using LineLoop = std::uint16_t (*)(vga::Adapter&, LineStart);
 
 template <int SX, int SY, bool PATTERNED>
-std::uint16_t x_major(Pen pen) {
+std::uint16_t x_major(vga::Adapter& vga, LineStart start) {
+  Pen pen(vga, start);
   int e = SX > 0 ? pen.dx / 2 : (pen.dx - 1) / 2;
   for (unsigned n = pen.dx; n != 0; --n) {
     pen.step_x<SX>();
@@ -88,7 +99,8 @@ std::uint16_t x_major(Pen pen) {
 }
 
 template <int SX, int SY, bool PATTERNED>
-std::uint16_t y_major(Pen pen) {
+std::uint16_t y_major(vga::Adapter& vga, LineStart start) {
+  Pen pen(vga, start);
   int e = SY > 0 ? pen.dy / 2 : (pen.dy - 1) / 2;
   for (unsigned n = pen.dy; n != 0; --n) {
     pen.step_y<SY>();
@@ -103,7 +115,8 @@ std::uint16_t y_major(Pen pen) {
 }
 
 template <int SX, int SY, bool PATTERNED>
-std::uint16_t diagonal(Pen pen) {
+std::uint16_t diagonal(vga::Adapter& vga, LineStart start) {
+  Pen pen(vga, start);
   for (unsigned n = pen.dx; n != 0; --n) {
     pen.step_x<SX>();
     pen.step_y<SY>();
@@ -123,7 +136,8 @@ std::uint8_t bits_beyond(std::uint8_t mask, unsigned count) {
 // A solid horizontal run: the rest of the first byte, whole bytes of eight
 // pixels, then the last partial byte, each with one read and one write.
 template <int SX>
-std::uint16_t solid_run_x(Pen pen) {
+std::uint16_t solid_run_x(vga::Adapter& vga, LineStart start) {
+  Pen pen(vga, start);
   unsigned left = pen.dx;
   const unsigned room = SX > 0 ? __builtin_ctz(pen.mask) : 7 - __builtin_ctz(pen.mask);
   if (room != 0 && left != 0) {
@@ -135,12 +149,13 @@ std::uint16_t solid_run_x(Pen pen) {
   if (left == 0) return pen.pattern;
   pen.offset = static_cast<std::uint16_t>(pen.offset + SX);
   if (left >= 8) {
-    pen.mask = 0xFF;
+    // Whole bytes: a string move of the run onto itself reads and writes
+    // each byte in place.
+    const unsigned bytes = left / 8;
     pen.vga->out8(GC_DATA, 0xFF);
-    for (; left >= 8; left -= 8) {
-      pen.update();
-      pen.offset = static_cast<std::uint16_t>(pen.offset + SX);
-    }
+    pen.vga->move_string(pen.offset, pen.offset, bytes, SX < 0);
+    pen.offset = static_cast<std::uint16_t>(pen.offset + SX * static_cast<int>(bytes));
+    left -= 8 * bytes;
   }
   if (left != 0) {
     pen.mask = static_cast<std::uint8_t>(SX > 0 ? 0xFF00u >> left : (1u << left) - 1);
@@ -150,7 +165,8 @@ std::uint16_t solid_run_x(Pen pen) {
 }
 
 template <int SX>
-std::uint16_t patterned_run_x(Pen pen) {
+std::uint16_t patterned_run_x(vga::Adapter& vga, LineStart start) {
+  Pen pen(vga, start);
   for (unsigned n = pen.dx; n != 0; --n) {
     pen.step_x<SX>();
     pen.draw<true>();
@@ -160,7 +176,8 @@ std::uint16_t patterned_run_x(Pen pen) {
 
 // The bit mask stays as the first pixel left it: one column.
 template <int SY, bool PATTERNED>
-std::uint16_t run_y(Pen pen) {
+std::uint16_t run_y(vga::Adapter& vga, LineStart start) {
+  Pen pen(vga, start);
   for (unsigned n = pen.dy; n != 0; --n) {
     pen.step_y<SY>();
     if (!PATTERNED || next_pattern_bit(pen.pattern)) pen.update();
@@ -168,8 +185,8 @@ std::uint16_t run_y(Pen pen) {
   return pen.pattern;
 }
 
-std::uint16_t single_pixel(Pen pen) {
-  return pen.pattern;
+std::uint16_t single_pixel(vga::Adapter&, LineStart start) {
+  return start.pattern;
 }
 
 template <int SX, bool PATTERNED>
@@ -258,11 +275,15 @@ void Raster::draw_line(std::uint16_t x1, std::uint16_t y1, std::uint16_t x2, std
   const unsigned v = direction_class(y1, y2, dy);
   const unsigned m = diagonal_only ? 1 : dx > dy ? 0 : dx == dy ? 1 : 2;
 
-  Pen pen{&adapter_, byte_address(x1, y1), pixel_mask(x1), dx, dy, pattern_};
-  adapter_.out16(GC_INDEX, gc_word(0x08, pen.mask));
-  if (next_pattern_bit(pen.pattern)) pen.update();
-  const unsigned patterned = pen.pattern == 0xFFFF ? 0 : 27;
-  pattern_ = LINE_TABLE[9 * h + 3 * v + m + patterned](pen);
+  const LineStart start{byte_address(x1, y1), pixel_mask(x1), dx, dy, pattern_};
+  adapter_.out16(GC_INDEX, gc_word(0x08, start.mask));
+  if (next_pattern_bit(pattern_)) {
+    adapter_.read(start.offset);
+    adapter_.write(start.offset, 0);
+  }
+  const unsigned patterned = pattern_ == 0xFFFF ? 0 : 27;
+  pattern_ = LINE_TABLE[9 * h + 3 * v + m + patterned](
+      adapter_, {start.offset, start.mask, dx, dy, pattern_});
 }
 
 void Raster::DRAWPIXEL(std::uint16_t HORZ, std::uint16_t VERT) {
@@ -326,8 +347,7 @@ void Raster::DRAWRECTANGLE(std::uint16_t HORZONE, std::uint16_t VERTONE, std::ui
 void Raster::ERASEDISPLAY() {
   begin_drawing();
   adapter_.out16(GC_INDEX, gc_word(0x08, 0xFF));
-  for (std::uint32_t word = 0; word < 32768; ++word)
-    adapter_.write16(static_cast<std::uint16_t>(2 * word), 0x0000);
+  adapter_.store_string16(0, 0x0000, 32768);
   end_drawing();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/vga/adapter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace pmdc::vga {
@@ -23,6 +24,37 @@ constexpr Rgb6 six_bit_colour(unsigned i) {
 
 constexpr std::uint8_t scale_6_to_8(std::uint8_t v) {
   return static_cast<std::uint8_t>(((v & 0x3F) * 255 + 31) / 63);
+}
+
+// String operations go through the planes four words (one 16-byte vector)
+// at a time, whatever the optimisation level.
+using Words4 = PlaneWord __attribute__((vector_size(16)));
+
+inline Words4 load4(const PlaneWord* p) {
+  Words4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void store4(PlaneWord* p, Words4 v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// Plane words p[0..n) become f(old) where `change` has bits, keep them
+// elsewhere; f takes a word or four.
+template <class F>
+void update_words(PlaneWord* p, std::uint32_t n, PlaneWord change, F f) {
+  const Words4 change4 = Words4{} + change;
+  std::uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const Words4 a = load4(p + i), b = load4(p + i + 4);
+    store4(p + i, (f(a) & change4) | (a & ~change4));
+    store4(p + i + 4, (f(b) & change4) | (b & ~change4));
+  }
+  for (; i + 4 <= n; i += 4) {
+    const Words4 old = load4(p + i);
+    store4(p + i, (f(old) & change4) | (old & ~change4));
+  }
+  for (; i < n; ++i) p[i] = (f(p[i]) & change) | (p[i] & ~change);
 }
 
 constexpr std::uint8_t MISC_PLANAR = 0xE3;  // colour I/O, RAM on, 25 MHz, 480-line sync
@@ -78,6 +110,10 @@ Adapter::Adapter(TickSource ticks) : linear_(LINEAR_BYTES, 0), ticks_(std::move(
   bios_set_mode(MODE_TEXT_80X25);
 }
 
+void Adapter::log_access(PortAccess::Kind kind, std::uint16_t port, std::uint16_t value) {
+  log_.push_back({kind, port, value});
+}
+
 void Adapter::other_port_write(std::uint16_t port, std::uint8_t value) {
   switch (port) {
     case SEQ_INDEX:
@@ -125,7 +161,12 @@ void Adapter::attr_port_write(std::uint8_t value) {
 
 std::uint8_t Adapter::input_status_1() {
   attr_.expect_data = false;  // a read resets the attribute flip-flop
-  const std::uint64_t t = ticks_ ? ticks_() : polls_++;
+  std::uint64_t t = ticks_ ? ticks_() : polls_++;
+  // The beam never stands still between two reads: a tick source that has
+  // not moved (or went back) counts as one tick on, so every wait ends.
+  if (status_read_ && t <= last_tick_) t = last_tick_ + 1;
+  status_read_ = true;
+  last_tick_ = t;
   const bool retrace = t % RETRACE_PERIOD_TICKS >= RETRACE_PERIOD_TICKS - RETRACE_TICKS;
   return retrace ? 0x09 : 0x00;  // bit 3 vertical retrace, bit 0 display disabled
 }
@@ -179,7 +220,7 @@ void Adapter::update_banks() {
 void Adapter::write_string(std::uint16_t offset, const std::uint8_t* src, std::uint32_t count) {
   if (mode_ == MODE_640X480X256 && count <= PLANE_BYTES - offset) {
     std::copy_n(src, count, linear_.begin() + write_base_ + offset);
-    ++version_;
+    memory_changed_ = true;
     return;
   }
   for (std::uint32_t i = 0; i < count; ++i) write(static_cast<std::uint16_t>(offset + i), src[i]);
@@ -191,6 +232,95 @@ void Adapter::read_string(std::uint16_t offset, std::uint8_t* dst, std::uint32_t
     return;
   }
   for (std::uint32_t i = 0; i < count; ++i) dst[i] = read(static_cast<std::uint16_t>(offset + i));
+}
+
+void Adapter::move_string(std::uint16_t dst, std::uint16_t src, std::uint32_t count,
+                          bool downwards) {
+  const int step = downwards ? -1 : 1;
+  if (dst == src && count != 0 && count <= PLANE_BYTES) {
+    const auto last = static_cast<std::uint16_t>(src + step * static_cast<int>(count - 1));
+    if (update_in_place(downwards ? last : src, count, last)) return;
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const int d = step * static_cast<int>(i);
+    write(static_cast<std::uint16_t>(dst + d), read(static_cast<std::uint16_t>(src + d)));
+  }
+}
+
+// In place, with every plane taking Set/Reset, the byte read does not matter:
+// each word becomes the write rule of its own old value, whatever the order.
+// Words offset..offset+count-1 (count at most 64 Ki), `last` the one read
+// last. False when the registers ask for the general path.
+bool Adapter::update_in_place(std::uint16_t offset, std::uint32_t count, std::uint16_t last) {
+  if (mode_ == MODE_640X480X256 || gc_.write_mode != 0 || gc_.enable_set_reset != 0xFFFFFFFFu)
+    return false;
+  const PlaneWord sr = gc_.set_reset, change = gc_.bit_mask & seq_.map_mask;
+  const PlaneWord last_read = planes_[last];
+  std::uint32_t at = offset;
+  for (std::uint32_t left = count; left != 0;) {
+    const std::uint32_t span = std::min(left, PLANE_BYTES - at);
+    PlaneWord* p = planes_.data() + at;
+    switch (gc_.function) {
+      case 0:
+        update_words(p, span, change, [sr](auto old) { return sr + 0 * old; });
+        break;
+      case 1:
+        update_words(p, span, change, [sr](auto old) { return sr & old; });
+        break;
+      case 2:
+        update_words(p, span, change, [sr](auto old) { return sr | old; });
+        break;
+      default:
+        update_words(p, span, change, [sr](auto old) { return sr ^ old; });
+        break;
+    }
+    left -= span;
+    at = (at + span) % PLANE_BYTES;
+  }
+  // The latches hold what the last read saw, before its write.
+  latches_ = last_read;
+  memory_changed_ = true;
+  return true;
+}
+
+void Adapter::fill_planes(std::uint32_t first, std::uint32_t words, PlaneWord even, PlaneWord odd) {
+  PlaneWord* p = planes_.data() + first;
+  const PlaneWord mm = seq_.map_mask;
+  std::uint32_t i = 0;
+  if (mm == 0xFFFFFFFFu) {
+    const Words4 pattern = {even, odd, even, odd};
+    for (; i + 16 <= words; i += 16) {  // a cache line per round
+      store4(p + i, pattern);
+      store4(p + i + 4, pattern);
+      store4(p + i + 8, pattern);
+      store4(p + i + 12, pattern);
+    }
+    for (; i + 4 <= words; i += 4) store4(p + i, pattern);
+  }
+  for (; i < words; ++i) p[i] = store_planes(p[i], (i & 1) ? odd : even, mm);
+}
+
+void Adapter::store_string16(std::uint16_t offset, std::uint16_t value, std::uint32_t count) {
+  if (mode_ == MODE_640X480X256) {
+    for (std::uint32_t i = 0; i < count; ++i)
+      write16(static_cast<std::uint16_t>(offset + 2 * i), value);
+    return;
+  }
+  if (count == 0) return;
+  // Nothing is read on the way, so the latches, and with them the data for
+  // either byte of the word, stay the same throughout.
+  PlaneWord even = write_planes(gc_, latches_, static_cast<std::uint8_t>(value));
+  PlaneWord odd = write_planes(gc_, latches_, static_cast<std::uint8_t>(value >> 8));
+  std::uint64_t bytes = 2ull * count;
+  std::uint32_t at = offset;
+  while (bytes != 0) {
+    const auto span = static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, PLANE_BYTES - at));
+    fill_planes(at, span, even, odd);
+    if (span & 1) std::swap(even, odd);
+    bytes -= span;
+    at = (at + span) % PLANE_BYTES;
+  }
+  memory_changed_ = true;
 }
 
 void Adapter::reset_registers(std::uint8_t mode) {

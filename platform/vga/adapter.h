@@ -37,7 +37,8 @@ inline constexpr std::uint32_t PLANE_BYTES = 65536;
 inline constexpr std::uint32_t LINEAR_BYTES = 8 * 65536;  // banks 0..7 of the 256-colour memory
 
 // Input Status 1 bit 3 is set during the last RETRACE_TICKS ticks of every
-// RETRACE_PERIOD_TICKS: a frame seen as a number of status polls.
+// RETRACE_PERIOD_TICKS: a frame seen as a number of status polls. A tick
+// source that has not moved since the last read counts as one tick on.
 inline constexpr std::uint64_t RETRACE_PERIOD_TICKS = 16;
 inline constexpr std::uint64_t RETRACE_TICKS = 4;
 
@@ -248,12 +249,14 @@ class Adapter {
 
   // --- CPU side: ports and the window at segment A000h -------------------
   void out8(std::uint16_t port, std::uint8_t value) {
-    if (recording_) log_.push_back({PortAccess::Kind::out8, port, value});
+    if (recording_) [[unlikely]]
+      log_access(PortAccess::Kind::out8, port, value);
     port_write(port, value);
   }
   // low byte to port, high byte to port+1
   void out16(std::uint16_t port, std::uint16_t value) {
-    if (recording_) log_.push_back({PortAccess::Kind::out16, port, value});
+    if (recording_) [[unlikely]]
+      log_access(PortAccess::Kind::out16, port, value);
     port_write(port, static_cast<std::uint8_t>(value));
     port_write(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
   }
@@ -268,7 +271,7 @@ class Adapter {
   }
   // the write rule of the current mode
   void write(std::uint16_t offset, std::uint8_t value) {
-    ++version_;
+    memory_changed_ = true;
     if (mode_ == MODE_640X480X256) {
       linear_[write_base_ + offset] = value;
       return;
@@ -281,10 +284,20 @@ class Adapter {
     write(offset, static_cast<std::uint8_t>(value));
     write(static_cast<std::uint16_t>(offset + 1), static_cast<std::uint8_t>(value >> 8));
   }
-  // A string move through the window (REP MOVSB): count bytes from offset
-  // upwards, each by the rules of read and write. The offset wraps at 64 KiB.
+  // The CPU's string instructions on the window, done in one call: the same
+  // byte accesses, in the same order, as the loop of single ones. Offsets
+  // wrap at 64 KiB.
+  // REP MOVSB from memory into the window: count writes from offset upwards.
   void write_string(std::uint16_t offset, const std::uint8_t* src, std::uint32_t count);
+  // REP MOVSB from the window into memory: count reads from offset upwards.
   void read_string(std::uint16_t offset, std::uint8_t* dst, std::uint32_t count);
+  // REP MOVSB within the window: read src, write the byte read to dst, both
+  // moving up (down with the direction flag set). With dst == src every byte
+  // is read and written in place.
+  void move_string(std::uint16_t dst, std::uint16_t src, std::uint32_t count,
+                   bool downwards = false);
+  // REP STOSW: count write16 of value from offset upwards, nothing read.
+  void store_string16(std::uint16_t offset, std::uint16_t value, std::uint32_t count);
 
   // --- video BIOS ------------------------------------------------------------
   void bios_set_mode(std::uint8_t mode);                 // INT 10h AH=00h
@@ -330,7 +343,10 @@ class Adapter {
   Rgb8 shown_color(int index) const;
   // Bumped by every change that can alter the picture, so presenters redraw
   // only when needed.
-  std::uint64_t picture_version() const { return version_; }
+  std::uint64_t picture_version() const {
+    if (memory_changed_) ++version_, memory_changed_ = false;
+    return version_;
+  }
 
   void record_ports(bool on) { recording_ = on; }
   const std::vector<PortAccess>& port_log() const { return log_; }
@@ -349,10 +365,15 @@ class Adapter {
     }
   }
   void other_port_write(std::uint16_t port, std::uint8_t value);
+  // Out of line, so the hot port members stay small enough to inline.
+  [[gnu::noinline, gnu::cold]] void log_access(PortAccess::Kind kind, std::uint16_t port,
+                                               std::uint16_t value);
   void seq_data_write(std::uint8_t value);
   void attr_port_write(std::uint8_t value);
   std::uint8_t input_status_1();
   void update_banks();
+  void fill_planes(std::uint32_t first, std::uint32_t words, PlaneWord even, PlaneWord odd);
+  bool update_in_place(std::uint16_t offset, std::uint32_t count, std::uint16_t last);
   void reset_registers(std::uint8_t mode);
 
   std::array<PlaneWord, PLANE_BYTES> planes_{};
@@ -365,8 +386,13 @@ class Adapter {
   std::uint8_t mode_ = MODE_TEXT_80X25;
   std::uint32_t read_base_ = 0;   // bank * 64 KiB
   std::uint32_t write_base_ = 0;  // bank * 64 KiB
-  std::uint64_t version_ = 0;
+  // Memory writes only raise a flag (cheaper than a counter on every byte);
+  // the version moves on when it is next asked for.
+  mutable std::uint64_t version_ = 0;
+  mutable bool memory_changed_ = false;
   std::uint64_t polls_ = 0;
+  std::uint64_t last_tick_ = 0;
+  bool status_read_ = false;
   bool recording_ = false;
   std::vector<std::uint8_t> linear_;
   std::vector<PortAccess> log_;

@@ -259,6 +259,64 @@ TEST_F(AdapterTest, write_mode_0_matches_the_bitwise_rule_over_random_registers)
   }
 }
 
+// The string forms must be exactly the loop of single accesses, fast paths
+// included: same planes, same latches.
+TEST(AdapterStrings, string_moves_and_stores_equal_their_single_accesses) {
+  std::mt19937 rng(99);
+  auto byte = [&rng] { return static_cast<std::uint8_t>(rng()); };
+  auto strings = std::make_unique<Adapter>(), singles = std::make_unique<Adapter>();
+  for (int round = 0; round < 60; ++round) {
+    strings->bios_set_mode(pmdc::vga::MODE_640X480X16);
+    singles->bios_set_mode(pmdc::vga::MODE_640X480X16);
+    for (int k = 0; k < 3000; ++k) {
+      const auto off = static_cast<std::uint16_t>(rng() % 4096 + 63000 * (k & 1));
+      for (int p = 0; p < 4; ++p) {
+        const std::uint8_t v = byte();
+        strings->set_plane_byte(p, off, v);
+        singles->set_plane_byte(p, off, v);
+      }
+    }
+    // Half the rounds take the in-place fast path (write mode 0, all planes from Set/Reset).
+    const bool fast = round % 2 == 0;
+    const std::uint8_t regs[][2] = {
+        {0x00, byte()},
+        {0x01, fast ? std::uint8_t{0x0F} : byte()},
+        {0x03, byte()},
+        {0x05, fast ? std::uint8_t{0x00} : static_cast<std::uint8_t>(byte() & 3)},
+        {0x04, static_cast<std::uint8_t>(byte() & 3)},
+        {0x08, byte()}};
+    const std::uint8_t map_mask = round % 3 ? 0x0F : byte() & 0x0F;
+    for (Adapter* a : {strings.get(), singles.get()}) {
+      for (const auto& r : regs)
+        a->out16(pmdc::vga::GC_INDEX, static_cast<std::uint16_t>(r[0] | r[1] << 8));
+      a->out16(pmdc::vga::SEQ_INDEX, static_cast<std::uint16_t>(0x02 | map_mask << 8));
+      a->read(static_cast<std::uint16_t>(round * 7));
+    }
+    const auto start = static_cast<std::uint16_t>(round % 4 == 1 ? 65530 : rng() % 65536);
+    const std::uint32_t count = rng() % 300 + 1;
+    const bool down = round % 5 == 3;
+    SCOPED_TRACE(testing::Message()
+                 << "round " << round << " start " << start << " count " << count);
+    if (round % 3 == 2) {
+      const auto value = static_cast<std::uint16_t>(rng());
+      strings->store_string16(start, value, count);
+      for (std::uint32_t i = 0; i < count; ++i)
+        singles->write16(static_cast<std::uint16_t>(start + 2 * i), value);
+    } else {
+      strings->move_string(start, start, count, down);
+      for (std::uint32_t i = 0; i < count; ++i) {
+        const auto at = static_cast<std::uint16_t>(down ? start - i : start + i);
+        singles->write(at, singles->read(at));
+      }
+    }
+    for (std::uint32_t off = 0; off < 65536; ++off)
+      ASSERT_EQ(strings->plane_word(static_cast<std::uint16_t>(off)),
+                singles->plane_word(static_cast<std::uint16_t>(off)))
+          << off;
+    for (int p = 0; p < 4; ++p) ASSERT_EQ(strings->latch(p), singles->latch(p));
+  }
+}
+
 TEST_F(AdapterTest, reads_load_all_latches_and_return_the_selected_plane) {
   planes(0x1234, {0x10, 0x20, 0x30, 0x40});
   for (std::uint8_t map = 0; map < 4; ++map) {
@@ -344,6 +402,16 @@ TEST(AdapterRetrace, injected_ticks_decide_the_retrace_bit) {
   for (auto [tick, retrace] : cases) {
     *now = tick;
     EXPECT_EQ((vga.in8(pmdc::vga::INPUT_STATUS_1) & 0x08) != 0, retrace) << tick;
+  }
+}
+
+TEST(AdapterRetrace, a_frozen_tick_source_still_lets_the_bit_cycle) {
+  for (std::uint64_t frozen : {std::uint64_t{0}, std::uint64_t{13}, ~std::uint64_t{0}}) {
+    Adapter vga([frozen] { return frozen; });
+    bool seen[2] = {false, false};
+    for (int i = 0; i < 2 * static_cast<int>(pmdc::vga::RETRACE_PERIOD_TICKS); ++i)
+      seen[(vga.in8(pmdc::vga::INPUT_STATUS_1) >> 3) & 1] = true;
+    EXPECT_TRUE(seen[0] && seen[1]) << frozen;
   }
 }
 
