@@ -1,5 +1,8 @@
 // The operating envelope: no-load, stall, maximum power and maximum
-// efficiency points of a complete, checked parameter set.
+// efficiency points of a complete, checked parameter set. Stops on a stalled
+// motor, and on any value a double cannot hold ("Operating envelope out of
+// range: NAME : value."), so the chart only ever sees finite values with
+// MAXAMPS and MAXRPM above zero.
 #pragma once
 
 #include "motor/motor_state.h"

@@ -1,6 +1,9 @@
 // Solves the parameters left blank from the no-load data points, checks the
 // completed set and computes the operating envelope; every failure writes
-// BELL and one line, then stops the run with exit code 1.
+// BELL and one line, then stops the run with exit code 1. Points that admit
+// no real Ke stop with "The data point(s) admit(s) no real solution for ...";
+// a parameter that is not finite (overflow, NaN) fails its check like an
+// out-of-range one, and Kt, linked to Ke, is checked for that too.
 #pragma once
 
 #include <string_view>
