@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -179,7 +182,14 @@ TEST(Acquisition, long_lines_are_cut_and_code_26_ends_the_file) {
 
 TEST(Acquisition, a_file_that_cannot_be_opened_stops_before_any_prompt) {
   testing::TempDir dir;
-  for (const std::string& name : {dir.path("missing.dat"), dir.path()}) {
+  std::vector<std::string> names{dir.path("missing.dat"), dir.path(),
+                                 dir.file("plain", "12\n") + "/below_a_file.dat"};
+  // Permissions do not hold back the superuser.
+  if (::geteuid() != 0) {
+    names.push_back(dir.file("locked.dat", "12\n"));
+    std::filesystem::permissions(names.back(), std::filesystem::perms::none);
+  }
+  for (const std::string& name : names) {
     ScriptedConsole console("12\n");
     MotorState motor;
     EXPECT_EQ(acquire(console, motor, {name}), 1) << name;
