@@ -7,7 +7,7 @@
 
 namespace pmdc {
 
-void INPUTENDED(Console& console) {
+void stop_at_input_end(Console& console) {
   console.write(std::string(1, BELL));
   console.write_line("Console input ended before the motor data was complete.");
   throw ProgramStop{1};
@@ -27,7 +27,7 @@ void GETVALUE(Console& console, DataFile& DATAFILE, std::string_view MESSAGE, do
       console.write(MESSAGE);
       console.write(" : ");
       std::optional<std::string> line = console.read_line();
-      if (!line) INPUTENDED(console);
+      if (!line) stop_at_input_end(console);
       TEMP = std::move(*line);
       if (TEMP.size() > MAX_ANSWER) TEMP.resize(MAX_ANSWER);
     }

@@ -23,6 +23,6 @@ void GETABOVE(Console& console, DataFile& DATAFILE, std::string_view MESSAGE, do
 
 // Writes BELL and the line that the console input ended, then stops the
 // run with exit code 1. For every prompt that must have an answer.
-[[noreturn]] void INPUTENDED(Console& console);
+[[noreturn]] void stop_at_input_end(Console& console);
 
 }  // namespace pmdc

@@ -36,7 +36,7 @@ bool is_separator(char c) {
 std::optional<double> read_point_value(Console& console) {
   for (;;) {
     std::optional<std::string> line = console.read_line();
-    if (!line) INPUTENDED(console);
+    if (!line) stop_at_input_end(console);
     std::size_t start = 0;
     while (start < line->size() && is_separator((*line)[start])) ++start;
     if (start == line->size()) continue;
