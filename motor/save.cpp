@@ -68,6 +68,11 @@ std::optional<std::string> read_name_in_window(Machine& machine, GRAPHICS::Raste
     }
     if (key.code == KEY_ENTER) return name;
     if (key.code == KEY_BACKSPACE) {
+      // A character typed as several UTF-8 bytes is taken back whole.
+      while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80) {
+        name.pop_back();
+        erase_cell(raster, name.size());
+      }
       if (!name.empty()) {
         name.pop_back();
         erase_cell(raster, name.size());

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 
 #include "tests/save/save_rig.h"
 
@@ -95,6 +96,21 @@ TEST_F(Save, through_a_link_the_file_it_names_is_replaced) {
   ASSERT_EQ(rig.save(motor), std::nullopt);
   EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link.dat"));
   EXPECT_EQ(read_file(dir.path() / "real.dat"), EXAMPLE_FILE);
+}
+
+TEST_F(Save, a_pipe_is_written_directly_and_stays_a_pipe) {
+  const auto fifo = dir.path() / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = read_file(fifo); });
+  Rig rig(headless, "pipe\n");
+  MotorState motor = example_motor();
+  const auto stopped = rig.save(motor);
+  reader.join();
+  EXPECT_EQ(stopped, std::nullopt) << rig.console.output();
+  EXPECT_EQ(received, EXAMPLE_FILE);
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"pipe"});
 }
 
 struct Failure {
@@ -205,6 +221,7 @@ TEST_F(SaveInWindow, typed_name_is_echoed_edited_and_saved) {
       {"extended keys are ignored", {'a', 0, 0x4B, 'b', 0, 0x53, 13}, "ab"},
       {"escape throws away the typed text", {'q', 'r', 27, 's', 13}, "s"},
       {"backspace at the start does nothing", {8, 8, 'k', 13}, "k"},
+      {"backspace takes back a whole UTF-8 character", {'m', 0xC3, 0xA9, 8, 'o', 13}, "mo"},
       {"enter alone is the default name", {13}, "Quenvali.Dat"},
   };
   // The pattern as the strip alone leaves it: editing must not change it.
