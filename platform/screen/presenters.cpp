@@ -225,9 +225,6 @@ std::unique_ptr<Screen> make_window(const ScreenSettings& settings, bool quiet) 
 
 bool display_server_reachable() {
 #if defined(PMDC_HAVE_SDL)
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((!x11 || !*x11) && (!wayland || !*wayland)) return false;
   return screen::sdl_video_available();
 #else
   return false;

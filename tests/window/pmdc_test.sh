@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# The program in a real window under Xvfb, driven as a user would: the
+# window against the PNG the program writes and against the chart palette,
+# the command keys typed into the window, a file name typed at the save
+# prompt, the window manager's close request, and no display at all.
+#   pmdc_test.sh PMDC SEND_CLOSE SDL_BUILT SOURCE_DIR
+set -u
+pmdc=$1
+send_close=$2
+SDL_BUILT=$3
+demo=$4/examples/demo.dat
+. "$(dirname "$0")/xvfb_lib.sh"
+start_xvfb
+
+# start NAME [stdin text]: starts the program in $work/NAME with the
+# window, its printer stream and screenshot there; sets $pid.
+start() {
+  local dir=$work/$1
+  mkdir -p "$dir"
+  (
+    cd "$dir" || exit 99
+    printf '%s' "${2:-}" >"$dir/stdin"
+    PMDC_DISPLAY=window PMDC_PRINTER="$dir/printer.prn" PMDC_SCREENSHOT="$dir/chart.png" \
+      "$pmdc" "$demo" <"$dir/stdin" >"$dir/stdout" 2>"$dir/stderr" &
+    echo $! >"$dir/pid"
+    wait $!
+    echo $? >"$dir/rc"
+  ) &
+  wait_for 5 test -s "$dir/pid"
+  pid=$(cat "$dir/pid")
+  child_pids+=("$pid")
+}
+
+# run NAME: start, then wait for the window and focus it; sets $wid.
+run() {
+  start "$@"
+  wid=$(window_named "pmdc - $demo") || {
+    echo "   no window for $1:"
+    cat "$work/$1/stderr"
+    return 1
+  }
+  xdotool windowfocus --sync "$wid"
+}
+
+ended() {  # ended NAME: waits for the run to end; true when it did
+  wait_for 10 test -s "$work/$1/rc"
+}
+rc_of() { cat "$work/$1/rc" 2>/dev/null; }
+
+# 1. A key that is no command: the window and the PNG, then nothing done.
+run escape || exit 1
+import -window "$wid" "$work/escape/window.png"
+xdotool key Escape
+ended escape
+check "Escape ends the run with exit code 0" [ "$(rc_of escape)" = "0" ]
+check "the window shows what the screenshot holds" same_pixels "$work/escape/window.png" "$work/escape/chart.png"
+colours=$(convert "$work/escape/window.png" -unique-colors -depth 8 txt:- |
+  sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | sort | tr '\n' ' ')
+# Black, red, green, cyan, yellow and white of the chart palette, 6-bit
+# intensities 0 and 63 scaled to 0 and 255.
+want="0,0,0 0,255,0 0,255,255 255,0,0 255,255,0 255,255,255 "
+check "its colours are the chart palette's (got: $colours)" [ "$colours" = "$want" ]
+check "Escape neither prints nor saves" sh -c "! [ -s '$work/escape/printer.prn' ] && ! [ -e '$work/escape/Quenvali.Dat' ]"
+
+# 2. The command keys, as typed into the window.
+keys() {  # keys NAME KEY PRINTS SAVES
+  run "$1" || return 1
+  xdotool key "$2"
+  if [ "$4" = yes ]; then
+    sleep 0.3
+    xdotool key Return
+  fi
+  ended "$1"
+  check "$2: exit code 0" [ "$(rc_of "$1")" = "0" ]
+  if [ "$3" = yes ]; then
+    check "$2 prints one screen (38828 bytes)" [ "$(stat -c %s "$work/$1/printer.prn" 2>/dev/null)" = "38828" ]
+  else
+    check "$2 prints nothing" sh -c "! [ -s '$work/$1/printer.prn' ]"
+  fi
+  if [ "$4" = yes ]; then
+    check "$2 saves Quenvali.Dat" [ -s "$work/$1/Quenvali.Dat" ]
+  else
+    check "$2 saves nothing" sh -c "! [ -e '$work/$1/Quenvali.Dat' ]"
+  fi
+}
+keys lower_p p yes no
+keys upper_p shift+p yes no
+keys down Down yes no
+keys lower_s s no yes
+keys delete Delete no yes
+keys enter Return no no
+keys space space no no
+
+# 3. A name typed into the window at the save prompt, shown on the chart.
+run typed || exit 1
+xdotool key Delete
+sleep 0.3
+xdotool type typed.dat
+sleep 0.3
+import -window "$wid" "$work/typed/window.png"
+xdotool key Return
+ended typed
+check "typed name: exit code 0" [ "$(rc_of typed)" = "0" ]
+check "the file typed into the window is written (5 lines, 125 bytes)" \
+  [ "$(stat -c %s "$work/typed/typed.dat" 2>/dev/null)" = "125" ]
+check "its first line is the supply voltage" [ "$(head -n1 "$work/typed/typed.dat")" = " 1.20000000000000E+0001"$'\r' ]
+check "the window shows the prompt and the name as the screenshot does" \
+  same_pixels "$work/typed/window.png" "$work/typed/chart.png"
+# The name starts at x = 424, the cell after the 38-character prompt.
+convert "$work/typed/window.png" -crop 72x8+424+5 +repage "$work/typed/name.png"
+convert "$work/escape/window.png" -crop 72x8+424+5 +repage "$work/escape/name.png"
+name_colours=$(convert "$work/typed/name.png" -unique-colors -depth 8 txt:- | grep -c '(255,255,255)')
+check "the typed name is drawn after the prompt in white" [ "$name_colours" = "1" ]
+check "where the plain chart has something else" sh -c "! compare -metric AE '$work/typed/name.png' '$work/escape/name.png' null: 2>/dev/null"
+
+# 4. A key typed on the terminal side counts while the window is open.
+start console_key p
+ended console_key
+check "a console key counts too: p prints" [ "$(stat -c %s "$work/console_key/printer.prn" 2>/dev/null)" = "38828" ]
+
+# 5. The window manager's close button.
+run closed || exit 1
+"$send_close" "$wid"
+ended closed
+check "closing the window ends the run with exit code 0" [ "$(rc_of closed)" = "0" ]
+check "and neither prints nor saves" sh -c "! [ -s '$work/closed/printer.prn' ] && ! [ -e '$work/closed/Quenvali.Dat' ]"
+
+# 6. No display server: the window cannot open, graphics does not start.
+mkdir -p "$work/nodisplay"
+(cd "$work/nodisplay" && env -u DISPLAY -u WAYLAND_DISPLAY PMDC_DISPLAY=window \
+  PMDC_PRINTER="$work/nodisplay/printer.prn" timeout 20 "$pmdc" "$demo" </dev/null >stdout 2>stderr)
+check "no display: exit code 1" [ $? -eq 1 ]
+check "and nothing on standard output beyond the instruction lines" \
+  cmp -s "$work/nodisplay/stdout" "$work/escape/stdout"
+check "one line on standard error says why ($(head -c 80 "$work/nodisplay/stderr"))" \
+  [ "$(wc -l <"$work/nodisplay/stderr")" = "1" ]
+finish
