@@ -31,19 +31,29 @@ inline bool next_pattern_bit(std::uint16_t& pattern) {
   return bit;
 }
 
-// Where a line starts: small enough to travel in registers.
+// Where a line starts, packed into one word so that it travels to the loop
+// in a register (a struct of small fields goes through the stack).
 struct LineStart {
-  std::uint16_t offset;
-  std::uint8_t mask;
-  std::uint16_t dx, dy;
-  std::uint16_t pattern;
+  LineStart(std::uint16_t offset, std::uint8_t mask, std::uint16_t dx, std::uint16_t dy)
+      : bits(std::uint64_t{offset} | std::uint64_t{mask} << 16 | std::uint64_t{dx} << 24 |
+             std::uint64_t{dy} << 40) {}
+  std::uint16_t offset() const { return static_cast<std::uint16_t>(bits); }
+  std::uint8_t mask() const { return static_cast<std::uint8_t>(bits >> 16); }
+  std::uint16_t dx() const { return static_cast<std::uint16_t>(bits >> 24); }
+  std::uint16_t dy() const { return static_cast<std::uint16_t>(bits >> 40); }
+  std::uint64_t bits;
 };
 
 // Where an inner loop stands: the byte, the pixel's bit, the line's extents
 // and the pattern it carries along. A local of each loop.
 struct Pen {
-  Pen(vga::Adapter& adapter, LineStart s)
-      : vga(&adapter), offset(s.offset), mask(s.mask), dx(s.dx), dy(s.dy), pattern(s.pattern) {}
+  Pen(vga::Adapter& adapter, LineStart s, std::uint16_t pattern_now)
+      : vga(&adapter),
+        offset(s.offset()),
+        mask(s.mask()),
+        dx(s.dx()),
+        dy(s.dy()),
+        pattern(pattern_now) {}
   vga::Adapter* vga;
   std::uint16_t offset;
   std::uint8_t mask;
@@ -80,11 +90,11 @@ struct Pen {
   }
 };
 
-using LineLoop = std::uint16_t (*)(vga::Adapter&, LineStart);
+using LineLoop = std::uint16_t (*)(vga::Adapter&, LineStart, std::uint16_t pattern);
 
 template <int SX, int SY, bool PATTERNED>
-std::uint16_t x_major(vga::Adapter& vga, LineStart start) {
-  Pen pen(vga, start);
+std::uint16_t x_major(vga::Adapter& vga, LineStart start, std::uint16_t pattern) {
+  Pen pen(vga, start, pattern);
   int e = SX > 0 ? pen.dx / 2 : (pen.dx - 1) / 2;
   for (unsigned n = pen.dx; n != 0; --n) {
     pen.step_x<SX>();
@@ -99,8 +109,8 @@ std::uint16_t x_major(vga::Adapter& vga, LineStart start) {
 }
 
 template <int SX, int SY, bool PATTERNED>
-std::uint16_t y_major(vga::Adapter& vga, LineStart start) {
-  Pen pen(vga, start);
+std::uint16_t y_major(vga::Adapter& vga, LineStart start, std::uint16_t pattern) {
+  Pen pen(vga, start, pattern);
   int e = SY > 0 ? pen.dy / 2 : (pen.dy - 1) / 2;
   for (unsigned n = pen.dy; n != 0; --n) {
     pen.step_y<SY>();
@@ -115,8 +125,8 @@ std::uint16_t y_major(vga::Adapter& vga, LineStart start) {
 }
 
 template <int SX, int SY, bool PATTERNED>
-std::uint16_t diagonal(vga::Adapter& vga, LineStart start) {
-  Pen pen(vga, start);
+std::uint16_t diagonal(vga::Adapter& vga, LineStart start, std::uint16_t pattern) {
+  Pen pen(vga, start, pattern);
   for (unsigned n = pen.dx; n != 0; --n) {
     pen.step_x<SX>();
     pen.step_y<SY>();
@@ -136,8 +146,8 @@ std::uint8_t bits_beyond(std::uint8_t mask, unsigned count) {
 // A solid horizontal run: the rest of the first byte, whole bytes of eight
 // pixels, then the last partial byte, each with one read and one write.
 template <int SX>
-std::uint16_t solid_run_x(vga::Adapter& vga, LineStart start) {
-  Pen pen(vga, start);
+std::uint16_t solid_run_x(vga::Adapter& vga, LineStart start, std::uint16_t pattern) {
+  Pen pen(vga, start, pattern);
   unsigned left = pen.dx;
   const unsigned room = SX > 0 ? __builtin_ctz(pen.mask) : 7 - __builtin_ctz(pen.mask);
   if (room != 0 && left != 0) {
@@ -165,8 +175,8 @@ std::uint16_t solid_run_x(vga::Adapter& vga, LineStart start) {
 }
 
 template <int SX>
-std::uint16_t patterned_run_x(vga::Adapter& vga, LineStart start) {
-  Pen pen(vga, start);
+std::uint16_t patterned_run_x(vga::Adapter& vga, LineStart start, std::uint16_t pattern) {
+  Pen pen(vga, start, pattern);
   for (unsigned n = pen.dx; n != 0; --n) {
     pen.step_x<SX>();
     pen.draw<true>();
@@ -176,8 +186,8 @@ std::uint16_t patterned_run_x(vga::Adapter& vga, LineStart start) {
 
 // The bit mask stays as the first pixel left it: one column.
 template <int SY, bool PATTERNED>
-std::uint16_t run_y(vga::Adapter& vga, LineStart start) {
-  Pen pen(vga, start);
+std::uint16_t run_y(vga::Adapter& vga, LineStart start, std::uint16_t pattern) {
+  Pen pen(vga, start, pattern);
   for (unsigned n = pen.dy; n != 0; --n) {
     pen.step_y<SY>();
     if (!PATTERNED || next_pattern_bit(pen.pattern)) pen.update();
@@ -185,8 +195,8 @@ std::uint16_t run_y(vga::Adapter& vga, LineStart start) {
   return pen.pattern;
 }
 
-std::uint16_t single_pixel(vga::Adapter&, LineStart start) {
-  return start.pattern;
+std::uint16_t single_pixel(vga::Adapter&, LineStart, std::uint16_t pattern) {
+  return pattern;
 }
 
 template <int SX, bool PATTERNED>
@@ -275,15 +285,16 @@ void Raster::draw_line(std::uint16_t x1, std::uint16_t y1, std::uint16_t x2, std
   const unsigned v = direction_class(y1, y2, dy);
   const unsigned m = diagonal_only ? 1 : dx > dy ? 0 : dx == dy ? 1 : 2;
 
-  const LineStart start{byte_address(x1, y1), pixel_mask(x1), dx, dy, pattern_};
-  adapter_.out16(GC_INDEX, gc_word(0x08, start.mask));
+  const std::uint16_t offset = byte_address(x1, y1);
+  const std::uint8_t mask = pixel_mask(x1);
+  adapter_.out16(GC_INDEX, gc_word(0x08, mask));
   if (next_pattern_bit(pattern_)) {
-    adapter_.read(start.offset);
-    adapter_.write(start.offset, 0);
+    adapter_.read(offset);
+    adapter_.write(offset, 0);
   }
   const unsigned patterned = pattern_ == 0xFFFF ? 0 : 27;
-  pattern_ = LINE_TABLE[9 * h + 3 * v + m + patterned](
-      adapter_, {start.offset, start.mask, dx, dy, pattern_});
+  pattern_ = LINE_TABLE[9 * h + 3 * v + m + patterned](adapter_, LineStart(offset, mask, dx, dy),
+                                                       pattern_);
 }
 
 void Raster::DRAWPIXEL(std::uint16_t HORZ, std::uint16_t VERT) {

@@ -45,6 +45,9 @@ template <class F>
 void update_words(PlaneWord* p, std::uint32_t n, PlaneWord change, F f) {
   const Words4 change4 = Words4{} + change;
   std::uint32_t i = 0;
+  // Single words up to a 16-byte boundary, so no vector straddles two cache lines.
+  for (; i < n && reinterpret_cast<std::uintptr_t>(p + i) % sizeof(Words4) != 0; ++i)
+    p[i] = (f(p[i]) & change) | (p[i] & ~change);
   for (; i + 8 <= n; i += 8) {
     const Words4 a = load4(p + i), b = load4(p + i + 4);
     store4(p + i, (f(a) & change4) | (a & ~change4));

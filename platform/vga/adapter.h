@@ -248,13 +248,13 @@ class Adapter {
   explicit Adapter(TickSource ticks);
 
   // --- CPU side: ports and the window at segment A000h -------------------
-  void out8(std::uint16_t port, std::uint8_t value) {
+  [[gnu::always_inline]] void out8(std::uint16_t port, std::uint8_t value) {
     if (recording_) [[unlikely]]
       log_access(PortAccess::Kind::out8, port, value);
     port_write(port, value);
   }
   // low byte to port, high byte to port+1
-  void out16(std::uint16_t port, std::uint16_t value) {
+  [[gnu::always_inline]] void out16(std::uint16_t port, std::uint16_t value) {
     if (recording_) [[unlikely]]
       log_access(PortAccess::Kind::out16, port, value);
     port_write(port, static_cast<std::uint8_t>(value));
@@ -263,14 +263,14 @@ class Adapter {
   std::uint8_t in8(std::uint16_t port);
 
   // loads the latches (planar modes)
-  std::uint8_t read(std::uint16_t offset) {
+  [[gnu::always_inline]] std::uint8_t read(std::uint16_t offset) {
     if (mode_ == MODE_640X480X256) return linear_[read_base_ + offset];
     latches_ = planes_[offset];
     if (gc_.read_mode == 0) return lane(latches_, gc_.read_map);
     return color_compare_read(gc_, latches_);
   }
   // the write rule of the current mode
-  void write(std::uint16_t offset, std::uint8_t value) {
+  [[gnu::always_inline]] void write(std::uint16_t offset, std::uint8_t value) {
     memory_changed_ = true;
     if (mode_ == MODE_640X480X256) {
       linear_[write_base_ + offset] = value;
@@ -280,7 +280,7 @@ class Adapter {
         store_planes(planes_[offset], write_planes(gc_, latches_, value), seq_.map_mask);
   }
   // two byte writes, low byte first
-  void write16(std::uint16_t offset, std::uint16_t value) {
+  [[gnu::always_inline]] void write16(std::uint16_t offset, std::uint16_t value) {
     write(offset, static_cast<std::uint8_t>(value));
     write(static_cast<std::uint16_t>(offset + 1), static_cast<std::uint8_t>(value >> 8));
   }
@@ -355,7 +355,7 @@ class Adapter {
  private:
   // Port decoding: which block a byte at a port belongs to. The graphics
   // controller's ports are the hot ones (bit mask changes inside lines).
-  void port_write(std::uint16_t port, std::uint8_t value) {
+  [[gnu::always_inline]] void port_write(std::uint16_t port, std::uint8_t value) {
     if (port == GC_INDEX) {
       gc_.index = value;
     } else if (port == GC_DATA) {
