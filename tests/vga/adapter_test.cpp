@@ -90,7 +90,8 @@ TEST_F(AdapterTest, planar_mode_set_leaves_the_documented_state) {
 std::array<std::uint8_t, 4> reference_write(std::array<std::uint8_t, 4> memory,
                                             std::array<std::uint8_t, 4> latch, std::uint8_t cpu,
                                             std::uint8_t sr, std::uint8_t esr, std::uint8_t drfs,
-                                            std::uint8_t bit_mask, std::uint8_t map_mask) {
+                                            std::uint8_t bit_mask, std::uint8_t map_mask,
+                                            int write_mode = 0) {
   const int rot = drfs & 7, fn = (drfs >> 3) & 3;
   std::array<std::uint8_t, 4> out = memory;
   for (int p = 0; p < 4; ++p) {
@@ -98,10 +99,13 @@ std::array<std::uint8_t, 4> reference_write(std::array<std::uint8_t, 4> memory,
     std::uint8_t byte = 0;
     for (int bit = 0; bit < 8; ++bit) {
       const int l = latch[p] >> bit & 1;
-      int d = cpu >> ((bit + rot) % 8) & 1;  // rotate right: bit b comes from b + rot
-      if (esr >> p & 1) d = sr >> p & 1;
+      const int rotated = cpu >> ((bit + rot) % 8) & 1;  // rotate right: bit b comes from b + rot
+      int d = rotated, masked_in = bit_mask >> bit & 1;
+      if (write_mode == 0 && (esr >> p & 1)) d = sr >> p & 1;
+      if (write_mode == 2) d = cpu >> p & 1;  // the CPU byte is a colour
+      if (write_mode == 3) d = sr >> p & 1, masked_in &= rotated;
       int f = fn == 0 ? d : fn == 1 ? (d & l) : fn == 2 ? (d | l) : (d ^ l);
-      if (!(bit_mask >> bit & 1)) f = l;
+      if (write_mode == 1 || !masked_in) f = l;
       byte = static_cast<std::uint8_t>(byte | f << bit);
     }
     out[p] = byte;
@@ -236,7 +240,7 @@ TEST_F(AdapterTest, write_mode_0_combines_latches_set_reset_function_and_masks) 
   }
 }
 
-TEST_F(AdapterTest, write_mode_0_matches_the_bitwise_rule_over_random_registers) {
+TEST_F(AdapterTest, all_write_modes_match_the_bitwise_rule_over_random_registers) {
   std::mt19937 rng(12345);
   auto byte = [&rng] { return static_cast<std::uint8_t>(rng()); };
   for (int i = 0; i < 3000; ++i) {
@@ -244,6 +248,8 @@ TEST_F(AdapterTest, write_mode_0_matches_the_bitwise_rule_over_random_registers)
     const std::array<std::uint8_t, 4> memory = {byte(), byte(), byte(), byte()};
     const std::uint8_t cpu = byte(), sr = byte(), esr = byte(), drfs = byte(), bm = byte(),
                        mm = byte();
+    const int mode = i % 4;
+    gc(0x05, static_cast<std::uint8_t>(mode));
     planes(1000, latch);
     vga.read(1000);
     planes(2000, memory);
@@ -253,8 +259,8 @@ TEST_F(AdapterTest, write_mode_0_matches_the_bitwise_rule_over_random_registers)
     gc(0x08, bm);
     seq(0x02, mm);
     vga.write(2000, cpu);
-    ASSERT_EQ(planes_at(2000), reference_write(memory, latch, cpu, sr, esr, drfs, bm, mm))
-        << "case " << i;
+    ASSERT_EQ(planes_at(2000), reference_write(memory, latch, cpu, sr, esr, drfs, bm, mm, mode))
+        << "case " << i << " write mode " << mode;
     ASSERT_EQ(latches(), latch);
   }
 }
@@ -452,6 +458,21 @@ TEST_F(AdapterTest, bank_bits_come_from_f9_misc_bit5_and_f6) {
   EXPECT_EQ(vga.in8(pmdc::vga::MISC_READ), vga.misc_output());
   // The 256-colour writes leave the planes alone.
   EXPECT_EQ(vga.plane_word(0x1234), 0u);
+}
+
+TEST_F(AdapterTest, attribute_port_takes_index_then_data_and_status_reads_reset_it) {
+  vga.out8(pmdc::vga::ATTR_INDEX_DATA, 0x03);
+  vga.out8(pmdc::vga::ATTR_INDEX_DATA, 0x2A);
+  vga.out8(pmdc::vga::ATTR_INDEX_DATA, 0x11);  // index again after a data byte
+  vga.out8(pmdc::vga::ATTR_INDEX_DATA, 0x05);
+  EXPECT_EQ(vga.attribute_palette(3), 0x2A);
+  EXPECT_EQ(vga.overscan(), 0x05);
+  vga.out8(pmdc::vga::ATTR_INDEX_DATA, 0x04);
+  vga.in8(pmdc::vga::INPUT_STATUS_1);  // back to expecting an index
+  vga.out8(pmdc::vga::ATTR_INDEX_DATA, 0x04);
+  vga.out8(pmdc::vga::ATTR_INDEX_DATA, 0x3F);
+  EXPECT_EQ(vga.attribute_palette(4), 0x3F);
+  EXPECT_EQ(vga.in8(pmdc::vga::ATTR_DATA_READ), 0x3F);
 }
 
 TEST_F(AdapterTest, picture_version_moves_on_memory_palette_dac_and_mode_changes) {
