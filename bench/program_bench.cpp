@@ -101,7 +101,16 @@ void BM_process_pmdc_headless_print(benchmark::State& state) {
   const std::string printout = dir + "/printout.prn";
   const std::vector<std::string> env = {"PMDC_DISPLAY=none", "PMDC_PRINTER=" + printout,
                                         "PATH=/usr/bin:/bin"};
-  time_process(state, {bin, dir + "/motor.dat"}, env, dir + "/key.txt", dir + "/console.out");
+  // The printer file is appended to, so each run starts without one.
+  for (auto _ : state) {
+    state.PauseTiming();
+    unlink(printout.c_str());
+    state.ResumeTiming();
+    if (run_process({bin, dir + "/motor.dat"}, env, dir + "/key.txt", dir + "/console.out") != 0) {
+      state.SkipWithError("pmdc did not exit with 0");
+      break;
+    }
+  }
   if (file_size(printout) != 38828) state.SkipWithError("the printout is not 38,828 bytes");
 }
 
