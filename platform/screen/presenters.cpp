@@ -136,8 +136,8 @@ class TerminalScreen final : public Screen {
   }
 
   // The chart is shown while a key is awaited; the text screen is back as
-  // soon as the key arrives, so what the program writes next (a prompt, a
-  // message before it stops) stays readable after the run.
+  // soon as the key arrives, so a message the program writes before it
+  // stops is on the screen that stays after the run.
   KeyRead read_key(Console& console) override {
     if (awaiting_second_) {
       awaiting_second_ = false;
@@ -156,7 +156,9 @@ class TerminalScreen final : public Screen {
     return got;
   }
 
-  bool takes_text() const override { return false; }
+  // The save prompt and the name typed at it are drawn on the chart, which
+  // is only on the screen while keys are read.
+  bool takes_text() const override { return preview_ != nullptr; }
 
  private:
   bool quiet_ = false;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -101,14 +102,10 @@ TerminalSize TerminalPreview::size() const {
   return size;
 }
 
+// The terminal's modes stay as the console set them: it reads the keys in
+// its own raw mode and keeps track of that itself.
 void TerminalPreview::enter() {
   if (active_) return;
-  have_saved_ = tcgetattr(fd_, &saved_) == 0;
-  if (have_saved_) {
-    termios quiet = saved_;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(fd_, TCSANOW, &quiet);
-  }
   send("\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J");
   active_ = true;
 }
@@ -116,7 +113,6 @@ void TerminalPreview::enter() {
 void TerminalPreview::leave() {
   if (!active_) return;
   send("\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l");
-  if (have_saved_) tcsetattr(fd_, TCSANOW, &saved_);
   active_ = false;
 }
 

@@ -3,8 +3,6 @@
 // exactly as it was when the preview ends.
 #pragma once
 
-#include <termios.h>
-
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,8 +42,8 @@ class TerminalPreview {
   bool query_sixel(int timeout_ms);
   TerminalSize size() const;
 
-  // Switches to the alternate screen with the cursor hidden and typed keys
-  // not echoed; leave() undoes exactly that.
+  // Switches to the alternate screen with the cursor hidden; leave() undoes
+  // exactly that. The terminal's modes are left alone (the console's).
   void enter();
   void leave();
   bool active() const { return active_; }
@@ -59,8 +57,6 @@ class TerminalPreview {
   int fd_ = -1;
   bool owned_ = false;
   bool active_ = false;
-  bool have_saved_ = false;
-  termios saved_{};
 };
 
 }  // namespace pmdc::screen

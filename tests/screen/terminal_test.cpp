@@ -49,8 +49,16 @@ class PseudoTerminal : public ::testing::Test {
     ::close(slave_);
   }
   // Everything written to the terminal since the last call.
+  // Waits until the output has been quiet for a while, so a loaded machine
+  // does not cut it short.
   std::string drain() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::size_t seen = 0;
+    for (int quiet = 0, round = 0; quiet < 4 && round < 100; ++round) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::lock_guard<std::mutex> lock(mutex_);
+      quiet = screen_.size() == seen ? quiet + 1 : 0;
+      seen = screen_.size();
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     return std::exchange(screen_, {});
   }
@@ -112,7 +120,7 @@ TEST_F(PseudoTerminal, leaving_restores_the_screen_cursor_attributes_and_modes) 
     preview.enter();
     termios during{};
     ASSERT_EQ(tcgetattr(slave_, &during), 0);
-    EXPECT_EQ(during.c_lflag & ECHO, 0u) << "typed keys must not scribble on the picture";
+    EXPECT_TRUE(same_termios(before, during)) << "the modes are the console's to set";
     pmdc::screen::Frame f(640, 480);
     f.palette[0] = {0, 0, 0};
     preview.show(f, false, true);
