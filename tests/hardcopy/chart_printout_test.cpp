@@ -47,7 +47,7 @@ TEST_P(ChartPrintout, every_lit_pixel_and_nothing_else_is_a_dot) {
   PRINTHARDCOPY(bgi, lst);
   ASSERT_EQ(lst.bytes().size(), 38828u);
   const escp::Decoded decoded = escp::decode(lst.bytes());
-  ASSERT_TRUE(decoded.problems.empty()) << decoded.problems.front();
+  ASSERT_TRUE(decoded.problems.empty()) << ::testing::PrintToString(decoded.problems);
   ASSERT_EQ(decoded.pages.size(), 1u);
   const escp::Bitmap page = escp::rasterize(decoded.pages[0], 640, 480, escp::X_UNITS_PER_INCH / 80,
                                             escp::Y_UNITS_PER_INCH / 72);

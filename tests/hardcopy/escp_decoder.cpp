@@ -22,8 +22,7 @@ std::optional<Density> density(int mode) {
     case 0:
       return Density{1, 60};
     case 1:
-      return Density{1, 120};
-    case 2:
+    case 2:  // the same density, printed at double speed
       return Density{1, 120};
     case 3:
       return Density{1, 240};
@@ -44,7 +43,6 @@ std::optional<Density> density(int mode) {
     case 71:
       return Density{6, 180};
     case 72:
-      return Density{6, 360};
     case 73:
       return Density{6, 360};
     default:

@@ -78,7 +78,7 @@ TEST_F(Hardcopy, stream_has_the_printer_set_up_sixty_strips_and_the_page_end) {
     for (int x = 0; x < WIDTH; ++x) ASSERT_EQ(column(stream, s, x), 0) << s << "," << x;
   }
   const escp::Decoded decoded = escp::decode(stream);
-  EXPECT_TRUE(decoded.problems.empty()) << decoded.problems.front();
+  EXPECT_TRUE(decoded.problems.empty()) << ::testing::PrintToString(decoded.problems);
   ASSERT_EQ(decoded.pages.size(), 1u);
   EXPECT_TRUE(decoded.pages[0].dots.empty());
   EXPECT_TRUE(decoded.unfinished.dots.empty());
@@ -161,7 +161,7 @@ TEST_F(Hardcopy, decoded_page_is_the_screens_lit_pixels) {
 
   const auto stream = print();
   const escp::Decoded decoded = escp::decode(stream);
-  ASSERT_TRUE(decoded.problems.empty()) << decoded.problems.front();
+  ASSERT_TRUE(decoded.problems.empty()) << ::testing::PrintToString(decoded.problems);
   ASSERT_EQ(decoded.pages.size(), 1u);
   const escp::Bitmap page = escp::rasterize(decoded.pages[0], WIDTH, HEIGHT, X_PITCH, Y_PITCH);
   EXPECT_EQ(page.stray, 0);

@@ -19,7 +19,7 @@ using testing::ScratchDirectory;
 const std::string DEMO = std::string(PMDC_SOURCE) + "/examples/demo.dat";
 
 testing::Outcome print(const ScratchDirectory& dir, const std::string& key,
-                       std::map<std::string, std::string> env = {}) {
+                       const std::map<std::string, std::string>& env = {}) {
   return run_program(PMDC_PROGRAM, dir.path(), {DEMO}, env, key);
 }
 

@@ -17,8 +17,8 @@ using testing::ScratchDirectory;
 
 const std::string DEMO = std::string(PMDC_SOURCE) + "/examples/demo.dat";
 
-testing::Outcome run(const ScratchDirectory& dir, std::vector<std::string> args,
-                     const std::string& input, std::map<std::string, std::string> env = {}) {
+testing::Outcome run(const ScratchDirectory& dir, const std::vector<std::string>& args,
+                     const std::string& input, const std::map<std::string, std::string>& env = {}) {
   return run_program(PMDC_PROGRAM, dir.path(), args, env, input);
 }
 
