@@ -106,6 +106,10 @@ bool OutputFile::create(const std::string& path) {
     return fd_ >= 0 || fail(errno);
   }
 
+  // Replacing by rename would pass over a file its owner made read-only;
+  // such a file is refused as it would be when opened for writing.
+  if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return fail(errno);
+
   // A replaced file keeps its permissions; a new one gets the usual 0666 less the umask.
   const mode_t mode = exists ? (existing.st_mode & 07777) : 0666;
   const std::string directory = directory_of(target_);

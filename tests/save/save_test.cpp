@@ -162,6 +162,24 @@ TEST_F(Save, read_only_directory_cannot_be_written) {
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"motor.dat"});
 }
 
+TEST_F(Save, read_only_file_is_not_replaced) {
+  write_file(dir.path() / "motor.dat", "old\r\n");
+  ::chmod((dir.path() / "motor.dat").c_str(), 0444);
+  if (::geteuid() == 0) ::chown(dir.path().c_str(), 65534, 65534);
+  EXPECT_EXIT(
+      {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(3);
+        Rig rig(headless, "motor.dat\n");
+        MotorState motor = example_motor();
+        const bool stopped = rig.save(motor) == 1;
+        const bool said = rig.console.output() == "\aUnable to create motor data file motor.dat.\n";
+        std::_Exit(stopped && said ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(read_file(dir.path() / "motor.dat"), "old\r\n");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{"motor.dat"});
+}
+
 // A disk that fills while the data goes out: the file-size limit makes the
 // write fail halfway, as a full disk would.
 TEST_F(Save, write_failing_halfway_keeps_the_old_file_and_removes_the_temporary) {
