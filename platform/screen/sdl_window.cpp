@@ -33,8 +33,14 @@ bool start_video(std::string& error) {
     return false;
   }
   set_hints();
+  // With only an X display named, trying Wayland as well would only add
+  // its complaints on standard error.
+  if (!set("SDL_VIDEODRIVER") && !set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot reach a display: ") + SDL_GetError();
+    const char* display = std::getenv("DISPLAY");
+    error = std::string("cannot reach the display server") +
+            (display ? std::string(" at DISPLAY=") + display : std::string()) + " (" +
+            SDL_GetError() + ")";
     return false;
   }
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
