@@ -123,14 +123,37 @@ void memset_bytes(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// Source and destination in one buffer, apart by an odd number of cache
+// lines: two separate allocations of the same size can sit a multiple of
+// 4 KiB apart, and the copy then stalls on false address aliasing.
+struct CopyBuffers {
+  explicit CopyBuffers(std::size_t n) : buffer(2 * n + 4096 + 320, 5), size(n) {}
+  const std::uint8_t* from() const { return buffer.data(); }
+  std::uint8_t* to() { return buffer.data() + size + 4096 + 320; }
+  std::vector<std::uint8_t> buffer;
+  std::size_t size;
+};
+
 void memcpy_bytes(benchmark::State& state) {
-  std::vector<std::uint8_t> from(static_cast<std::size_t>(state.range(0)), 5), to(from.size());
+  CopyBuffers b(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), from.size());
-    benchmark::DoNotOptimize(to.data());
+    std::memcpy(b.to(), b.from(), b.size);
+    benchmark::DoNotOptimize(b.to());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// The same bytes as 480 copies of one line each, as PAINTRASTER gets them:
+// a single large memcpy may bypass the cache and is then no fair match.
+void memcpy_lines(benchmark::State& state) {
+  CopyBuffers b(SCREEN_256);
+  for (auto _ : state) {
+    for (std::size_t y = 0; y < 480; ++y) std::memcpy(b.to() + 640 * y, b.from() + 640 * y, 640);
+    benchmark::DoNotOptimize(b.to());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * SCREEN_256));
 }
 
 // The console output as usual, and the times kept for the summary.
@@ -187,6 +210,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("memset", memset_bytes)->Arg(vectors);
   benchmark::RegisterBenchmark("PAINTRASTER_screen", PAINTRASTER_screen);
   benchmark::RegisterBenchmark("memcpy", memcpy_bytes)->Arg(SCREEN_256);
+  benchmark::RegisterBenchmark("memcpy_lines", memcpy_lines);
 
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
@@ -199,6 +223,7 @@ int main(int argc, char** argv) {
                            {"DRAWRECTANGLE_solid", "memset/153600", "within 10x"},
                            {"DRAWRECTANGLE_dotted", "memset/153600", ""},
                            {"DRAWVECTOR_10000", vec, "pixels x 4 plane bytes"},
-                           {"PAINTRASTER_screen", "memcpy/307200", ""}});
+                           {"PAINTRASTER_screen", "memcpy/307200", ""},
+                           {"PAINTRASTER_screen", "memcpy_lines", "480 x 640 bytes"}});
   return 0;
 }

@@ -62,11 +62,11 @@ struct Pen {
 
   // The write rule: read to load the latches, write back in place. The data
   // written does not matter, every plane takes Set/Reset.
-  void update() {
+  [[gnu::always_inline]] void update() {
     vga->read(offset);
     vga->write(offset, 0);
   }
-  void plot() {
+  [[gnu::always_inline]] void plot() {
     vga->out8(GC_DATA, mask);
     update();
   }
