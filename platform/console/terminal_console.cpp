@@ -1,6 +1,8 @@
 #include "platform/console/terminal_console.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,7 +22,15 @@ namespace {
 // its next read, where every destructor can still run.
 volatile std::sig_atomic_t caught_signal = 0;
 
+// A second signal before the console got to the first means the run is
+// stuck outside the console (a printer command that never reads, say): it
+// then ends the way the signal normally would.
 extern "C" void record_signal(int signal_number) {
+  if (caught_signal != 0) {
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+    return;
+  }
   caught_signal = signal_number;
 }
 
@@ -131,13 +141,36 @@ void TerminalConsole::leave_raw() {
   raw_ = false;
 }
 
+// poll, with the signals we catch held back between the last look at the
+// flag and the start of the wait, so a Ctrl-C can never slip in between and
+// leave the wait blocked.
+int TerminalConsole::wait_for_input(int timeout_ms) {
+  pollfd waiting{in_fd_, POLLIN, 0};
+  if (!handle_signals_) {
+    check_interrupt();
+    return ::poll(&waiting, 1, timeout_ms);
+  }
+  sigset_t held, before;
+  sigemptyset(&held);
+  for (const int signal_number : HANDLED_SIGNALS) sigaddset(&held, signal_number);
+  ::pthread_sigmask(SIG_BLOCK, &held, &before);
+  if (caught_signal != 0) {
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    check_interrupt();
+  }
+  timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
+  const int ready = ::ppoll(&waiting, 1, timeout_ms < 0 ? nullptr : &limit, &before);
+  const int saved_errno = errno;
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = saved_errno;
+  return ready;
+}
+
 // Waits up to timeout_ms (< 0: for ever) for input and appends what came.
 TerminalConsole::Fill TerminalConsole::fill(int timeout_ms) {
   if (input_ended_) return Fill::end;
   for (;;) {
-    check_interrupt();
-    pollfd waiting{in_fd_, POLLIN, 0};
-    const int ready = ::poll(&waiting, 1, timeout_ms);
+    const int ready = wait_for_input(timeout_ms);
     if (ready < 0) {
       if (errno == EINTR) continue;
       input_ended_ = true;

@@ -47,6 +47,7 @@ class TerminalConsole final : public Console {
  private:
   enum class Fill { data, timeout, end };
   Fill fill(int timeout_ms);
+  int wait_for_input(int timeout_ms);
   void check_interrupt();
   void enter_raw();
   void leave_raw();

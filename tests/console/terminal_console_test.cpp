@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -197,15 +196,12 @@ TEST(TerminalConsoleOnTerminal, ctrl_c_stops_the_run_and_restores_the_terminal) 
 TEST(TerminalConsoleOnTerminal, ctrl_c_ends_a_blocked_wait_for_a_key) {
   Pty pty;
   TerminalConsole console(pty.slave, pty.slave, true);
-  std::atomic<bool> done{false};
   const pthread_t waiting = ::pthread_self();
-  // Keeps signalling the waiting thread until it is out of its wait, so the
-  // test needs no guess at how long the wait takes to start.
+  // One signal, whenever it lands: before the wait, while the flag is read
+  // or during the wait, it must end the wait.
   std::thread interrupter([&] {
-    while (!done) {
-      ::pthread_kill(waiting, SIGINT);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::pthread_kill(waiting, SIGINT);
   });
   int code = 0;
   try {
@@ -213,7 +209,6 @@ TEST(TerminalConsoleOnTerminal, ctrl_c_ends_a_blocked_wait_for_a_key) {
   } catch (const ProgramStop& stop) {
     code = stop.code;
   }
-  done = true;
   interrupter.join();
   EXPECT_EQ(code, 128 + SIGINT);
   EXPECT_TRUE(pty.canonical());
