@@ -44,6 +44,9 @@ constexpr std::uint8_t NAME_COLOR = 15;
 // pattern may be a dotted one left by the chart: a solid block is needed
 // here, and the chart's pattern is put back afterwards.
 void erase_cell(GRAPHICS::Raster& raster, std::size_t i) {
+  // Cells past the right edge were never drawn; blanking them would wrap
+  // around onto the rows below.
+  if (NAME_X + CELL * i + (CELL - 1) > GRAPHICS::MAXHORZ) return;
   const std::uint16_t pattern = raster.bit_pattern();
   raster.SETBITPATTERN(0xFFFF);
   BLACKBEHINDTEXT(raster, static_cast<std::uint16_t>(NAME_X + CELL * i),
