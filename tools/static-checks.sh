@@ -29,10 +29,20 @@ grep -E 'warning:|error:' "$BUILD_DIR/clang-tidy.log" | sort -u || true
 
 echo "static-checks: cppcheck"
 # The compile database carries the include paths; system headers are not
-# ours to check.
+# ours to check. cppcheck 2.10 takes `cond ? base_ref : derived_object` for
+# a temporary (it is an lvalue of the base type, nothing dangles); the files
+# where that form stands are named here, so the check stays on everywhere
+# else.
+CONDITIONAL_BASE_REF="platform/screen/presenters.cpp tests/dialogue/main_sequence_test.cpp"
+set --
+for f in $CONDITIONAL_BASE_REF; do
+  for id in returnTempReference danglingTempReference danglingTemporaryLifetime; do
+    set -- "$@" "--suppress=$id:$ROOT/$f"
+  done
+done
 if ! cppcheck --project="$DB" --enable=warning,performance,portability --inline-suppr \
-    --library=googletest --suppress=missingIncludeSystem --suppress="*:/usr/*" --error-exitcode=1 -q \
-    -j "$JOBS" --std=c++20 -i"$BUILD_DIR" 2>"$BUILD_DIR/cppcheck.log"; then
+    --library=googletest --suppress=missingIncludeSystem --suppress="*:/usr/*" "$@" \
+    --error-exitcode=1 -q -j "$JOBS" --std=c++20 -i"$BUILD_DIR" 2>"$BUILD_DIR/cppcheck.log"; then
   status=1
 fi
 cat "$BUILD_DIR/cppcheck.log"

@@ -93,7 +93,8 @@ TEST_P(EndOfInput, run_ends_in_bounded_time_with_an_orderly_code) {
   pmdc::vga::Adapter adapter;
   pmdc::NullScreen null_screen;
   TypingScreen typing_screen;
-  pmdc::Screen& screen = c.typing_screen ? static_cast<pmdc::Screen&>(typing_screen) : null_screen;
+  pmdc::Screen& screen = *(c.typing_screen ? static_cast<pmdc::Screen*>(&typing_screen)
+                                           : static_cast<pmdc::Screen*>(&null_screen));
   pmdc::Bgi bgi(adapter, screen);
   pmdc::MemoryPrinter printer;
   pmdc::Machine machine{console, adapter, bgi, screen, printer};
