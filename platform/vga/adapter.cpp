@@ -330,11 +330,13 @@ void Adapter::reset_registers(std::uint8_t mode) {
   gc_ = GraphicsController{};
   const std::array<std::uint8_t, 9> gc_defaults = {0x00, 0x00, 0x00, 0x00, 0x00,
                                                    0x00, 0x05, 0x0F, 0xFF};
-  for (std::uint8_t i = 0; i < gc_defaults.size(); ++i) gc_.write(i, gc_defaults[i]);
+  for (std::size_t i = 0; i < gc_defaults.size(); ++i)
+    gc_.write(static_cast<std::uint8_t>(i), gc_defaults[i]);
 
   seq_ = Sequencer{};
   const std::array<std::uint8_t, 5> seq_defaults = {0x03, 0x01, 0x0F, 0x00, 0x06};
-  for (std::uint8_t i = 0; i < seq_defaults.size(); ++i) seq_.write(i, seq_defaults[i]);
+  for (std::size_t i = 0; i < seq_defaults.size(); ++i)
+    seq_.write(static_cast<std::uint8_t>(i), seq_defaults[i]);
 
   misc_.raw = mode == MODE_640X480X256  ? MISC_256
               : mode == MODE_TEXT_80X25 ? MISC_TEXT

@@ -300,7 +300,15 @@ class Adapter {
   void store_string16(std::uint16_t offset, std::uint16_t value, std::uint32_t count);
 
   // --- video BIOS ------------------------------------------------------------
-  void bios_set_mode(std::uint8_t mode);                 // INT 10h AH=00h
+  // INT 10h AH=00h. Every mode set clears the planes, the latches and the
+  // 256-colour memory and loads the defaults: graphics controller all 0 but
+  // Miscellaneous 05h, Color Don't Care 0Fh, Bit Mask FFh; Map Mask 0Fh;
+  // extended registers disabled, F6h and F9h 0. Planar and text modes: the
+  // palette 00-05h, 14h, 07h, 38h-3Fh, overscan 0, DAC entries 0-63 the
+  // 64 colours of the 6-bit rgbRGB code (primary bits 2/3, secondary 1/3 of
+  // full intensity), the rest black; Misc E3h (text 67h). MODE_640X480X256:
+  // identity palette, DAC 0-15 the 16 default colours, Misc C3h, so bank 0.
+  void bios_set_mode(std::uint8_t mode);
   void bios_set_all_palette(const std::uint8_t* table);  // INT 10h AX=1002h: 17 bytes
   std::uint8_t mode() const { return mode_; }
 
