@@ -265,7 +265,7 @@ bool Adapter::update_in_place(std::uint16_t offset, std::uint32_t count, std::ui
     PlaneWord* p = planes_.data() + at;
     switch (gc_.function) {
       case 0:
-        update_words(p, span, change, [sr](auto old) { return sr + 0 * old; });
+        update_words(p, span, change, [sr](auto old) { return decltype(old){} + sr; });
         break;
       case 1:
         update_words(p, span, change, [sr](auto old) { return sr & old; });
