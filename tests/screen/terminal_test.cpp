@@ -99,6 +99,12 @@ TEST(Da1Reply, sixel_only_when_attribute_four_is_listed) {
 }
 
 TEST_F(PseudoTerminal, query_reads_the_reply_and_leaves_later_keys_queued) {
+  // The answer is typed ahead here; unlike a real one it could be echoed
+  // before the query turns echo off.
+  termios no_echo{};
+  ASSERT_EQ(tcgetattr(slave_, &no_echo), 0);
+  no_echo.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  ASSERT_EQ(tcsetattr(slave_, TCSANOW, &no_echo), 0);
   TerminalPreview preview(slave_, false);
   type("\x1b[?62;4;22cs\n");  // the answer, then a line typed at once
   EXPECT_TRUE(preview.query_sixel(200));
