@@ -265,6 +265,11 @@ bool Adapter::update_in_place(std::uint16_t offset, std::uint32_t count, std::ui
     PlaneWord* p = planes_.data() + at;
     switch (gc_.function) {
       case 0:
+        // Every bit replaced: nothing of the old words is needed.
+        if (change == 0xFFFFFFFFu) {
+          fill_planes(at, span, sr, sr);
+          break;
+        }
         update_words(p, span, change, [sr](auto old) { return decltype(old){} + sr; });
         break;
       case 1:

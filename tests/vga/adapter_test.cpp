@@ -284,13 +284,14 @@ TEST(AdapterStrings, string_moves_and_stores_equal_their_single_accesses) {
     }
     // Half the rounds take the in-place fast path (write mode 0, all planes from Set/Reset).
     const bool fast = round % 2 == 0;
+    const bool solid = round % 4 == 0;  // replace under a full bit mask: a plain fill
     const std::uint8_t regs[][2] = {
         {0x00, byte()},
         {0x01, fast ? std::uint8_t{0x0F} : byte()},
-        {0x03, byte()},
+        {0x03, solid ? std::uint8_t{0x00} : byte()},
         {0x05, fast ? std::uint8_t{0x00} : static_cast<std::uint8_t>(byte() & 3)},
         {0x04, static_cast<std::uint8_t>(byte() & 3)},
-        {0x08, byte()}};
+        {0x08, solid ? std::uint8_t{0xFF} : byte()}};
     const std::uint8_t map_mask = round % 3 ? 0x0F : byte() & 0x0F;
     for (Adapter* a : {strings.get(), singles.get()}) {
       for (const auto& r : regs)
