@@ -22,11 +22,11 @@ void report(const std::string& reason) {
   std::cerr << "pmdc: " << reason << '\n';
 }
 
+#if defined(PMDC_HAVE_SDL)
 KeyRead key(std::uint8_t code) {
   return {KeyRead::Kind::key, code};
 }
 
-#if defined(PMDC_HAVE_SDL)
 class WindowScreen final : public Screen {
  public:
   WindowScreen(std::string title, bool quiet) : title_(std::move(title)), quiet_(quiet) {}
