@@ -128,7 +128,7 @@ int run_pmdc(Machine& machine, const std::vector<std::string>& args, const Setti
       code = 1;
     }
     if (screenshot_failure) {
-      bell_line(machine.console, "Screenshot not written: " + *screenshot_failure);
+      bell_line(machine.console, *screenshot_failure);
       code = 1;
     }
     return code;

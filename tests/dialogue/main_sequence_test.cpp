@@ -148,7 +148,8 @@ TEST(MainSequence, the_screenshot_is_written_or_its_failure_reported) {
   EXPECT_EQ(failed.code, 1);
   const std::string& out = failed.console.output();
   EXPECT_EQ(out.substr(0, INSTRUCTIONS.size() + PROMPTS.size()), INSTRUCTIONS + PROMPTS);
-  EXPECT_EQ(out.substr(INSTRUCTIONS.size() + PROMPTS.size(), 24), "\aScreenshot not written:");
+  EXPECT_EQ(out.substr(INSTRUCTIONS.size() + PROMPTS.size()),
+            "\aUnable to write screenshot " + *bad.screenshot + ": No such file or directory\n");
   EXPECT_EQ(out.back(), '\n');
 }
 
