@@ -173,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (saved == 1 && code != 0) fail("a file written, then exit code 1");
   if (saved == 1 && !out.empty()) fail("both printed and saved");
   for (const auto& name : entries) {
-    const std::string path = dir + "/" + name;
+    const std::string path = std::string(dir).append("/").append(name);
     struct stat st {};
     if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) fail("a directory created");
     if (file_size(path) != 125) fail("a saved file that is not 125 bytes");
