@@ -40,7 +40,6 @@ class WindowScreen final : public Screen {
     adapter_ = &adapter;
     shown_ = false;
     keys_.clear();
-    console_live_ = true;
     present();
     return true;
   }
@@ -70,7 +69,7 @@ class WindowScreen final : public Screen {
       present();
       // The wait on the window bounds how long a terminal key waits.
       window_.pump(20, keys_);
-      if (keys_.empty() && console_live_) take_console_key(console);
+      if (keys_.empty()) take_console_key(console);
     }
   }
 
@@ -78,12 +77,9 @@ class WindowScreen final : public Screen {
 
  private:
   void take_console_key(Console& console) {
+    // Asked even after its input has ended (a pipe, /dev/null): that costs
+    // nothing, and the console acts on Ctrl-C or a termination signal there.
     const KeyRead first = console.read_key(0);
-    if (first.kind == KeyRead::Kind::end) {
-      // Input that has ended (a pipe, /dev/null) leaves the window's keys.
-      console_live_ = false;
-      return;
-    }
     if (first.kind != KeyRead::Kind::key) return;
     keys_.push_back(first.code);
     if (first.code == 0) {
@@ -98,7 +94,6 @@ class WindowScreen final : public Screen {
   const vga::Adapter* adapter_ = nullptr;
   std::uint64_t version_ = 0;
   bool shown_ = false;
-  bool console_live_ = true;
   std::deque<std::uint8_t> keys_;
 };
 #endif
@@ -114,7 +109,9 @@ class TerminalScreen final : public Screen {
       if (!quiet_) report(error);
       return false;
     }
-    sixel_ = preview_->query_sixel(300);
+    // Every terminal of the VT100 line answers at once; the long limit is
+    // for slow links, where a late answer would otherwise be read as keys.
+    sixel_ = preview_->query_sixel(1000);
     adapter_ = &adapter;
     return true;
   }

@@ -20,7 +20,7 @@ start() {
   (
     cd "$dir" || exit 99
     printf '%s' "${2:-}" >"$dir/stdin"
-    PMDC_DISPLAY=window PMDC_PRINTER="$dir/printer.prn" PMDC_SCREENSHOT="$dir/chart.png" \
+    PMDC_DISPLAY=${display:-window} PMDC_PRINTER="$dir/printer.prn" PMDC_SCREENSHOT="$dir/chart.png" \
       "$pmdc" "$demo" <"$dir/stdin" >"$dir/stdout" 2>"$dir/stderr" &
     echo $! >"$dir/pid"
     wait $!
@@ -125,7 +125,20 @@ ended closed
 check "closing the window ends the run with exit code 0" [ "$(rc_of closed)" = "0" ]
 check "and neither prints nor saves" sh -c "! [ -s '$work/closed/printer.prn' ] && ! [ -e '$work/closed/Quenvali.Dat' ]"
 
-# 6. No display server: the window cannot open, graphics does not start.
+# 6. A termination signal ends a run whose console input has ended.
+run signalled || exit 1
+kill -TERM "$pid"
+check "SIGTERM ends the run while the window waits" ended signalled
+check "with a failure exit code ($(rc_of signalled))" [ "$(rc_of signalled)" != "0" ]
+check "and closes the window" sh -c "! xdotool search --onlyvisible --name '^pmdc - ' >/dev/null 2>&1"
+
+# 7. By default a window opens wherever a display server is reachable.
+display=auto run auto || exit 1
+xdotool key Escape
+ended auto
+check "PMDC_DISPLAY=auto opens the window too" [ "$(rc_of auto)" = "0" ]
+
+# 8. No display server: the window cannot open, graphics does not start.
 mkdir -p "$work/nodisplay"
 (cd "$work/nodisplay" && env -u DISPLAY -u WAYLAND_DISPLAY PMDC_DISPLAY=window \
   PMDC_PRINTER="$work/nodisplay/printer.prn" timeout 20 "$pmdc" "$demo" </dev/null >stdout 2>stderr)

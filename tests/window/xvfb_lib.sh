@@ -8,7 +8,8 @@ xvfb_pid=""
 child_pids=()
 
 cleanup() {
-  for p in "${child_pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  # KILL: a program that ignored TERM must not hang the test here.
+  for p in "${child_pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
