@@ -61,7 +61,8 @@ ScientificDigits round_scientific(double value, int significant_digits) {
   // The expansion is exact, so a first dropped digit of 5 or more means the
   // rest is at least half a unit: round the magnitude up.
   if (exact.digits.size() > count && exact.digits[count] >= '5' && increment(result.digits)) {
-    result.digits = "1" + std::string(count - 1, '0');
+    result.digits.assign(count, '0');
+    result.digits[0] = '1';
     ++result.exponent;
   }
   return result;

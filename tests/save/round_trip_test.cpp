@@ -34,7 +34,7 @@ std::string printf_field(double value) {
   const std::string mantissa = s.substr(0, e);
   const char exponent_sign = s[e + 1];
   std::string digits = s.substr(e + 2);
-  while (digits.size() < 4) digits.insert(0, "0");
+  if (digits.size() < 4) digits = std::string(4 - digits.size(), '0') + digits;
   return sign + mantissa + "E" + exponent_sign + digits;
 }
 
