@@ -13,31 +13,13 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/files/sigpipe_guard.h"
+
 namespace pmdc {
 
 namespace {
 
 constexpr int TEMPORARY_ATTEMPTS = 100;
-
-// A pipe whose reader left must give an error here, not end the process.
-class SigpipeIgnored {
- public:
-  SigpipeIgnored() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    active_ = sigaction(SIGPIPE, &ignore, &previous_) == 0;
-  }
-  ~SigpipeIgnored() {
-    if (active_) sigaction(SIGPIPE, &previous_, nullptr);
-  }
-  SigpipeIgnored(const SigpipeIgnored&) = delete;
-  SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
-
- private:
-  struct sigaction previous_ {};
-  bool active_ = false;
-};
 
 int write_all(int fd, std::string_view data) {
   SigpipeIgnored guard;

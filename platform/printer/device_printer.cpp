@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/sigpipe_guard.h"
+
 namespace pmdc {
 
 namespace {
@@ -35,28 +37,6 @@ std::string printable(std::string_view text) {
   }
   return out;
 }
-
-// A reader that went away must cost the printout, not the process: SIGPIPE
-// is ignored only while we write, so the rest of the program (and any
-// command we start) keeps the usual disposition.
-class SigpipeIgnored {
- public:
-  SigpipeIgnored() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    active_ = sigaction(SIGPIPE, &ignore, &previous_) == 0;
-  }
-  ~SigpipeIgnored() {
-    if (active_) sigaction(SIGPIPE, &previous_, nullptr);
-  }
-  SigpipeIgnored(const SigpipeIgnored&) = delete;
-  SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
-
- private:
-  struct sigaction previous_ {};
-  bool active_ = false;
-};
 
 // Writes all of data; the errno of the first failure, or 0.
 int write_all(int fd, const std::uint8_t* data, std::size_t size) {
