@@ -114,6 +114,17 @@ void BM_process_pmdc_headless_print(benchmark::State& state) {
   if (file_size(printout) != 38828) state.SkipWithError("the printout is not 38,828 bytes");
 }
 
+// The program started and ended at once (--version): what loading the
+// binary and its libraries costs before any stage runs.
+void BM_process_pmdc_version(benchmark::State& state) {
+  const std::string bin = env_or_empty("PMDC_BENCH_BIN");
+  if (bin.empty()) {
+    state.SkipWithError("PMDC_BENCH_BIN is not set");
+    return;
+  }
+  time_process(state, {bin, "--version"}, {"PATH=/usr/bin:/bin"}, "/dev/null", "/dev/null");
+}
+
 // The example motor with its static friction left to be solved from one
 // no-load point (12 V, 2216.1447859810396 RPM).
 pmdc::MotorState example_motor() {
@@ -180,6 +191,7 @@ void BM_read_150_kib(benchmark::State& state) {
 
 BENCHMARK(BM_process_true)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_process_write_printout_bytes)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_process_pmdc_version)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_process_pmdc_headless_print)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_solve_and_draw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_print_hardcopy)->Unit(benchmark::kMicrosecond);

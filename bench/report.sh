@@ -47,11 +47,26 @@ medians() {
 echo "report.sh: program benchmarks ($REPS repetitions)" >&2
 medians "$PROGRAM_BENCH" >"$SCRATCH/program.txt"
 : >"$SCRATCH/raster.txt"
+: >"$SCRATCH/summaries.txt"
 for b in "$BUILD"/bench/*; do
   [ -x "$b" ] && [ -f "$b" ] || continue
   [ "$b" = "$PROGRAM_BENCH" ] && continue
   echo "report.sh: $(basename "$b") ($REPS repetitions)" >&2
-  medians "$b" | sed "s|^|$(basename "$b"):|" >>"$SCRATCH/raster.txt"
+  # Run as the program itself reports (every repetition, its own summary of
+  # ratios at the end); the medians are taken from its aggregate lines.
+  "$b" --benchmark_repetitions="$REPS" --benchmark_color=false 2>/dev/null >"$SCRATCH/other.txt" || true
+  sed 's/\x1b\[[0-9;]*m//g' "$SCRATCH/other.txt" >"$SCRATCH/other.plain"
+  mv "$SCRATCH/other.plain" "$SCRATCH/other.txt"
+  awk -v prog="$(basename "$b")" '
+    $1 ~ /_median$/ {
+      name = $1; sub(/_median$/, "", name); t = $2; u = $3
+      if (u == "ns") t /= 1000; else if (u == "ms") t *= 1000; else if (u == "s") t *= 1000000
+      printf "%s:%s %.6f\n", prog, name, t
+    }' "$SCRATCH/other.txt" >>"$SCRATCH/raster.txt"
+  if grep -q '^routine ' "$SCRATCH/other.txt"; then
+    { echo "$(basename "$b"), its own summary (fastest repetition of each):"; echo
+      echo '```'; sed -n '/^routine /,$p' "$SCRATCH/other.txt"; echo '```'; echo; } >>"$SCRATCH/summaries.txt"
+  fi
 done
 
 get() { awk -v n="$1" '$1 == n { print $2 }' "$SCRATCH/program.txt"; }
@@ -61,6 +76,7 @@ fmt() { awk -v a="$1" 'BEGIN { if (a == "") print "n/a"; else printf "%.1f", a }
 TRUE_T=$(get BM_process_true)
 WRITE_T=$(get BM_process_write_printout_bytes)
 RUN_T=$(get BM_process_pmdc_headless_print)
+VERSION_T=$(get BM_process_pmdc_version)
 DRAW_T=$(get BM_solve_and_draw)
 PRINT_T=$(get BM_print_hardcopy)
 READ_T=$(get BM_read_150_kib)
@@ -84,6 +100,9 @@ verdict() { awk -v r="$1" -v lim="$2" 'BEGIN { if (r == "n/a") print "not measur
 R_RUN_TRUE=$(ratio "$RUN_T" "$TRUE_T")
 R_RUN_WRITE=$(ratio "$RUN_T" "$WRITE_T")
 R_WRITE_TRUE=$(ratio "$WRITE_T" "$TRUE_T")
+R_VERSION_TRUE=$(ratio "$VERSION_T" "$TRUE_T")
+R_VERSION_RUN=$(ratio "$VERSION_T" "$RUN_T")
+LIBS=$(ldd "$PMDC_BENCH_BIN" 2>/dev/null | wc -l)
 R_PRINT_READ=$(ratio "$PRINT_T" "$READ_T")
 R_DRAW_READ=$(ratio "$DRAW_T" "$READ_T")
 R_DRAW_RUN=$(ratio "$DRAW_T" "$RUN_T")
@@ -95,7 +114,8 @@ CPU=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -
 {
   echo "# Benchmark report"
   echo
-  echo "Written by \`make bench\` (\`sh bench/report.sh $BUILD\`); do not edit by hand."
+  echo "Written by \`make bench\` (bench/report.sh on a Release build with -DPMDC_BUILD_BENCH=ON);"
+  echo "do not edit by hand."
   echo "Machine: ${CPU:-unknown CPU}, $(nproc) cores, $(uname -sr); $(date -u +%Y-%m-%d)."
   echo "Every figure is the median of $REPS repetitions (Google Benchmark), all taken"
   echo "in one run; compare the ratios, which carry over between machines, rather"
@@ -117,9 +137,12 @@ CPU=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -
   echo "|---|---|---|"
   echo "| /bin/true | $(fmt "$TRUE_T") | 1.00 |"
   echo "| head -c 38828 /dev/zero > file | $(fmt "$WRITE_T") | ${R_WRITE_TRUE} |"
+  echo "| pmdc --version (loading the program, no stage) | $(fmt "$VERSION_T") | ${R_VERSION_TRUE} |"
   echo "| pmdc headless, data file to printer file | $(fmt "$RUN_T") | ${R_RUN_TRUE} |"
   echo
   echo "The headless run takes ${R_RUN_WRITE}x the time of the process that only writes the 38,828 bytes."
+  echo "Loading the program alone (--version) is ${R_VERSION_RUN} of the headless run; the binary"
+  echo "maps $LIBS shared objects (ldd)."
   echo "Peak resident memory (GNU time, median of $RSS_RUNS runs): pmdc ${RSS_MIB} MiB, /bin/true ${RSS_TRUE_MIB} MiB."
   echo
   echo "## Stages in process (CPU time)"
@@ -140,6 +163,8 @@ CPU=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -
     while read -r name t; do
       echo "| $name | $(fmt "$t") | $(ratio "$t" "$READ_T") |"
     done <"$SCRATCH/raster.txt"
+    echo
+    cat "$SCRATCH/summaries.txt"
   fi
 } >"$OUT"
 cat "$OUT"
