@@ -1,22 +1,27 @@
 #include "platform/screen/sdl_window.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 
 #include "platform/screen/sdl_keys.h"
+#include "platform/screen/sdl_library.h"
 
 namespace pmdc::screen {
 namespace {
 
+// Only called once start_video has loaded the library.
+const SdlLibrary& sdl() {
+  std::string unused;
+  return *sdl_library(unused);
+}
+
 void set_hints() {
   // Ctrl-C in the terminal should end the program as usual, not act as a
   // window close.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  sdl().SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl().SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // Leaves the desktop's compositor and screen saver alone.
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  sdl().SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  sdl().SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 }
 
 // SDL falls back to drivers that draw into memory when no display server
@@ -32,20 +37,22 @@ bool start_video(std::string& error) {
     error = "no display server to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
     return false;
   }
+  if (!sdl_library(error)) return false;
   set_hints();
   // With only an X display named, trying Wayland as well would only add
   // its complaints on standard error.
-  if (!set("SDL_VIDEODRIVER") && !set("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (!set("SDL_VIDEODRIVER") && !set("WAYLAND_DISPLAY"))
+    sdl().SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
     const char* display = std::getenv("DISPLAY");
     error = std::string("cannot reach the display server") +
             (display ? std::string(" at DISPLAY=") + display : std::string()) + " (" +
-            SDL_GetError() + ")";
+            sdl().GetError() + ")";
     return false;
   }
-  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const std::string driver = sdl().GetCurrentVideoDriver() ? sdl().GetCurrentVideoDriver() : "";
   if (driver.empty() || driver == "offscreen" || driver == "dummy") {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl().QuitSubSystem(SDL_INIT_VIDEO);
     error = "no display server to open a window on";
     return false;
   }
@@ -57,7 +64,7 @@ bool start_video(std::string& error) {
 bool sdl_video_available() {
   std::string error;
   if (!start_video(error)) return false;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  sdl().QuitSubSystem(SDL_INIT_VIDEO);
   return true;
 }
 
@@ -69,50 +76,50 @@ bool SdlWindow::open(const std::string& title, int width, int height, std::strin
   close();
   if (!start_video(error)) return false;
   video_started_ = true;
-  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
-                             height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ = sdl().CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_) {
-    renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = sdl().CreateRenderer(window_, -1, 0);
+    if (!renderer_) renderer_ = sdl().CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   }
   if (renderer_) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 width, height);
+    texture_ = sdl().CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   width, height);
   }
   if (!texture_) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+    error = std::string("cannot open a window: ") + sdl().GetError();
     close();
     return false;
   }
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-  SDL_RenderSetLogicalSize(renderer_, width, height);
-  SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
-  SDL_SetWindowMinimumSize(window_, width, height);
+  sdl().SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  sdl().RenderSetLogicalSize(renderer_, width, height);
+  sdl().RenderSetIntegerScale(renderer_, SDL_TRUE);
+  sdl().SetWindowMinimumSize(window_, width, height);
   width_ = width;
   height_ = height;
   close_requested_ = false;
-  SDL_StartTextInput();
+  sdl().StartTextInput();
   return true;
 }
 
 void SdlWindow::close() {
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (texture_) sdl().DestroyTexture(texture_);
+  if (renderer_) sdl().DestroyRenderer(renderer_);
   if (window_) {
-    SDL_StopTextInput();
-    SDL_DestroyWindow(window_);
+    sdl().StopTextInput();
+    sdl().DestroyWindow(window_);
   }
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
-  if (video_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (video_started_) sdl().QuitSubSystem(SDL_INIT_VIDEO);
   video_started_ = false;
 }
 
 void SdlWindow::show(const Frame& frame) {
   if (!texture_ || frame.width != width_ || frame.height != height_) return;
   const std::vector<std::uint32_t> pixels = to_argb(frame);
-  SDL_UpdateTexture(texture_, nullptr, pixels.data(), width_ * 4);
+  sdl().UpdateTexture(texture_, nullptr, pixels.data(), width_ * 4);
   border_ = frame.border;
   redraw();
 }
@@ -120,16 +127,16 @@ void SdlWindow::show(const Frame& frame) {
 void SdlWindow::redraw() {
   // The bars around a picture that does not fill the window show the
   // border colour, as the margin of a monitor would.
-  SDL_SetRenderDrawColor(renderer_, border_.r, border_.g, border_.b, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
+  sdl().SetRenderDrawColor(renderer_, border_.r, border_.g, border_.b, 255);
+  sdl().RenderClear(renderer_);
+  sdl().RenderCopy(renderer_, texture_, nullptr, nullptr);
+  sdl().RenderPresent(renderer_);
 }
 
 bool SdlWindow::pump(int timeout_ms, std::deque<std::uint8_t>& keys) {
   if (!window_ || close_requested_) return false;
   SDL_Event event;
-  bool got = SDL_WaitEventTimeout(&event, timeout_ms) != 0;
+  bool got = sdl().WaitEventTimeout(&event, timeout_ms) != 0;
   while (got) {
     switch (event.type) {
       case SDL_QUIT:
@@ -152,7 +159,7 @@ bool SdlWindow::pump(int timeout_ms, std::deque<std::uint8_t>& keys) {
         break;
     }
     if (close_requested_) return false;
-    got = SDL_PollEvent(&event) != 0;
+    got = sdl().PollEvent(&event) != 0;
   }
   return true;
 }
