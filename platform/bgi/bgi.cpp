@@ -162,11 +162,6 @@ void Bgi::draw_glyph(int cell_x, int cell_y, unsigned char ch) {
   }
 }
 
-std::uint16_t Bgi::GetPixel(std::int16_t x, std::int16_t y) {
-  if (x < 0 || y < 0 || x >= SCREEN_WIDTH || y >= SCREEN_HEIGHT) return 0;
-  return adapter_.pixel(x, y);
-}
-
 void Bgi::CloseGraph() {
   if (!in_graphics_) return;
   adapter_.bios_set_mode(vga::MODE_TEXT_80X25);

@@ -33,7 +33,11 @@ class Bgi {
   std::int16_t GraphResult();  // reading it resets it to grOk, as the library does
   void SetColor(std::uint16_t color);
   void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text);
-  std::uint16_t GetPixel(std::int16_t x, std::int16_t y);
+  // Inline: a printout reads every pixel of the screen through it.
+  std::uint16_t GetPixel(std::int16_t x, std::int16_t y) {
+    if (x < 0 || y < 0 || x >= 640 || y >= 480) return 0;
+    return adapter_.pixel(x, y);
+  }
   void CloseGraph();
 
   bool in_graphics() const;
