@@ -8,6 +8,9 @@ pmdc=$1
 demo=$2/examples/demo.dat
 command -v tmux >/dev/null 2>&1 || { echo "SKIP: tmux is missing (apt-get install tmux)"; exit 77; }
 work=$(mktemp -d)
+# A tmux server of our own: runs side by side must not share one.
+export TMUX_TMPDIR=$work
+unset TMUX
 session="pmdc-test-$$"
 failures=0
 checks=0
