@@ -222,14 +222,6 @@ std::unique_ptr<Screen> make_window(const ScreenSettings& settings, bool quiet) 
 #endif
 }
 
-bool display_server_reachable() {
-#if defined(PMDC_HAVE_SDL)
-  return screen::sdl_video_available();
-#else
-  return false;
-#endif
-}
-
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -245,9 +237,9 @@ std::unique_ptr<Screen> make_screen(const ScreenSettings& settings, std::string&
   if (display == "none") return std::make_unique<NullScreen>();
   if (display == "auto" || display.empty()) {
     std::vector<std::unique_ptr<Screen>> candidates;
-    if (display_server_reachable()) {
-      if (auto window = make_window(settings, true)) candidates.push_back(std::move(window));
-    }
+    // The window simply tries to open (quietly) when graphics starts: a
+    // probe now would start and stop the video system once more for nothing.
+    if (auto window = make_window(settings, true)) candidates.push_back(std::move(window));
     if (settings.console_is_terminal) candidates.push_back(std::make_unique<TerminalScreen>(true));
     return std::make_unique<FirstThatOpens>(std::move(candidates));
   }

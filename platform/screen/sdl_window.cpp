@@ -61,13 +61,6 @@ bool start_video(std::string& error) {
 
 }  // namespace
 
-bool sdl_video_available() {
-  std::string error;
-  if (!start_video(error)) return false;
-  sdl().QuitSubSystem(SDL_INIT_VIDEO);
-  return true;
-}
-
 SdlWindow::~SdlWindow() {
   close();
 }

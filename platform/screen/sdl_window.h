@@ -14,9 +14,6 @@ struct SDL_Texture;
 
 namespace pmdc::screen {
 
-// Whether SDL can reach a display server at all.
-bool sdl_video_available();
-
 class SdlWindow {
  public:
   SdlWindow() = default;
