@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <ostream>
 #include <thread>
 
 #include "tests/save/save_rig.h"
@@ -118,6 +119,11 @@ struct Failure {
   std::string input;    // console input at the prompt
   std::string message;  // the one line after the bell
 };
+
+// Keeps the case's name, not a dump of its bytes, in the test list.
+void PrintTo(const Failure& failure, std::ostream* os) {
+  *os << failure.name;
+}
 
 class SaveFailure : public Save, public ::testing::WithParamInterface<Failure> {};
 
