@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "chart/chart.h"
@@ -25,6 +26,8 @@ struct Motor {
   const char* name;
   double VS, KE, FS, FD, RC;
 };
+
+void PrintTo(const Motor& motor, std::ostream* os) { *os << motor.name; }
 
 class ChartPrintout : public ::testing::TestWithParam<Motor> {};
 
