@@ -109,7 +109,7 @@ std::uint8_t Dac::read_data() {
 
 Adapter::Adapter() : Adapter(TickSource{}) {}
 
-Adapter::Adapter(TickSource ticks) : linear_(LINEAR_BYTES, 0), ticks_(std::move(ticks)) {
+Adapter::Adapter(TickSource ticks) : ticks_(std::move(ticks)) {
   bios_set_mode(MODE_TEXT_80X25);
 }
 
@@ -360,7 +360,14 @@ void Adapter::bios_set_mode(std::uint8_t mode) {
   reset_registers(mode);
   latches_ = 0;
   planes_.fill(0);
-  std::fill(linear_.begin(), linear_.end(), 0);
+  // The 256-colour memory exists only while its mode is set, so the
+  // planar chart never pays for touching half a megabyte it does not use.
+  if (mode == MODE_640X480X256) {
+    linear_.assign(LINEAR_BYTES, 0);
+  } else {
+    linear_.clear();
+    linear_.shrink_to_fit();
+  }
 
   dac_ = Dac{};
   if (mode == MODE_640X480X256) {

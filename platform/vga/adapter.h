@@ -334,7 +334,7 @@ class Adapter {
   std::uint8_t bank() const { return static_cast<std::uint8_t>(write_base_ >> 16); }
   std::uint8_t read_bank() const { return static_cast<std::uint8_t>(read_base_ >> 16); }
   std::uint8_t linear_byte(std::uint32_t address) const {  // 256-colour memory
-    return linear_[address % LINEAR_BYTES];
+    return linear_.empty() ? 0 : linear_[address % LINEAR_BYTES];
   }
 
   // Colour index 0..15 of a planar pixel, read straight from the planes
