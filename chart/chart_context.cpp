@@ -9,7 +9,13 @@ namespace pmdc {
 
 std::uint16_t round_to_word(long double value) {
   if (!std::isfinite(value)) return 0;
-  const long double whole = ::nearbyintl(value);
+  // rintl rounds ties to even in the default mode, and is one instruction
+  // where nearbyintl saves and restores the whole floating-point state: it
+  // runs for every end point of every curve segment.
+  const long double whole = ::rintl(value);
+  if (::fabsl(whole) < 0x1p62L) {
+    return static_cast<std::uint16_t>(static_cast<std::int64_t>(whole));  // modulo 65536
+  }
   long double low = ::fmodl(whole, 65536.0L);
   if (low < 0) low += 65536.0L;
   return static_cast<std::uint16_t>(low);
