@@ -5,6 +5,4 @@ target_link_libraries(pmdc_program_bench PRIVATE pmdc_motor pmdc_chart pmdc_hard
                       pmdc_raster pmdc_vga pmdc_screen pmdc_printer pmdc_console
                       benchmark::benchmark)
 # report.sh times the program itself as well.
-if(TARGET pmdc)
-  add_dependencies(pmdc_program_bench pmdc)
-endif()
+add_dependencies(pmdc_program_bench pmdc)
