@@ -11,7 +11,7 @@
 #include "motor/data_file.h"
 #include "platform/console/scripted_console.h"
 #include "platform/program_stop.h"
-#include "temp_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace pmdc {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/printer/printer.h"
 #include "platform/screen/screen.h"
 #include "platform/vga/adapter.h"
-#include "temp_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace pmdc {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/console/scripted_console.h"
 #include "platform/program_stop.h"
-#include "temp_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace pmdc {
 namespace {

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace {
 
 struct Case {
@@ -70,16 +72,9 @@ int run_bounded(const std::vector<std::string>& argv, const std::string& stdin_p
 
 class BinaryEndOfInput : public ::testing::TestWithParam<Case> {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pmdc-bin-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  std::filesystem::path dir_;
+  void SetUp() override { ASSERT_FALSE(temp_.path().empty()); }
+  pmdc::testing::TempDir temp_;
+  const std::filesystem::path dir_{temp_.path()};
 };
 
 TEST_P(BinaryEndOfInput, program_ends_by_itself_with_the_stage_code) {

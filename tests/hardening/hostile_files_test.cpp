@@ -19,6 +19,7 @@
 #include "platform/screen/screen.h"
 #include "platform/vga/adapter.h"
 #include "tests/hardening/deadline.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -74,16 +75,9 @@ const Case kCases[] = {
 
 class HostileDataFiles : public ::testing::TestWithParam<Case> {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pmdc-hostile-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  std::filesystem::path dir_;
+  void SetUp() override { ASSERT_FALSE(temp_.path().empty()); }
+  pmdc::testing::TempDir temp_;
+  const std::filesystem::path dir_{temp_.path()};
 };
 
 TEST_P(HostileDataFiles, run_ends_in_bounded_time_with_an_orderly_code) {

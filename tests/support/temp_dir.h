@@ -1,4 +1,4 @@
-// A file with given bytes in a fresh temporary directory, removed afterwards.
+// A fresh temporary directory for a test, removed with everything in it.
 #pragma once
 
 #include <unistd.h>
