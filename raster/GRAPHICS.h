@@ -76,6 +76,10 @@ class Raster {
                  bool diagonal_only);
   void select_bank(std::uint8_t bank);
   void use_bank(std::uint8_t bank);  // selects only when it differs from the current one
+  // Selects each bank a block of PIXELS bytes from (HORZ, VERT) touches and
+  // calls copy(window offset, index of the first byte, count) for its share.
+  template <typename Copy>
+  void for_each_bank_share(std::uint16_t HORZ, std::uint16_t VERT, std::uint16_t PIXELS, Copy copy);
   void paint_nibbles(std::uint16_t HORZ, std::uint16_t VERT, std::uint16_t PIXELS,
                      const std::uint8_t* RASTER, unsigned shift);
 

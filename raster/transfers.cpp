@@ -47,36 +47,37 @@ void Raster::PAINTPIXEL(std::uint16_t HORZ, std::uint16_t VERT, std::uint8_t COL
 }
 
 // At most one bank boundary: PIXELS is below the window size.
-void Raster::PAINTRASTER(std::uint16_t HORZ, std::uint16_t VERT, std::uint16_t PIXELS,
-                         const std::uint8_t* RASTER) {
+template <typename Copy>
+void Raster::for_each_bank_share(std::uint16_t HORZ, std::uint16_t VERT, std::uint16_t PIXELS,
+                                 Copy copy) {
   const WindowAddress at = window_address(HORZ, VERT);
   if (PIXELS == 0) return;
   const std::uint32_t room = WINDOW_BYTES - at.offset;
   use_bank(at.bank);
   const auto offset = static_cast<std::uint16_t>(at.offset);
   if (PIXELS <= room) {
-    adapter_.write_string(offset, RASTER, PIXELS);
+    copy(offset, 0u, std::uint32_t{PIXELS});
     return;
   }
-  adapter_.write_string(offset, RASTER, room);
+  copy(offset, 0u, room);
   use_bank(static_cast<std::uint8_t>(at.bank + 1));
-  adapter_.write_string(0, RASTER + room, PIXELS - room);
+  copy(std::uint16_t{0}, room, PIXELS - room);
+}
+
+void Raster::PAINTRASTER(std::uint16_t HORZ, std::uint16_t VERT, std::uint16_t PIXELS,
+                         const std::uint8_t* RASTER) {
+  for_each_bank_share(HORZ, VERT, PIXELS,
+                      [&](std::uint16_t offset, std::uint32_t first, std::uint32_t count) {
+                        adapter_.write_string(offset, RASTER + first, count);
+                      });
 }
 
 void Raster::READRASTER(std::uint16_t HORZ, std::uint16_t VERT, std::uint16_t PIXELS,
                         std::uint8_t* RASTER) {
-  const WindowAddress at = window_address(HORZ, VERT);
-  if (PIXELS == 0) return;
-  const std::uint32_t room = WINDOW_BYTES - at.offset;
-  use_bank(at.bank);
-  const auto offset = static_cast<std::uint16_t>(at.offset);
-  if (PIXELS <= room) {
-    adapter_.read_string(offset, RASTER, PIXELS);
-    return;
-  }
-  adapter_.read_string(offset, RASTER, room);
-  use_bank(static_cast<std::uint8_t>(at.bank + 1));
-  adapter_.read_string(0, RASTER + room, PIXELS - room);
+  for_each_bank_share(HORZ, VERT, PIXELS,
+                      [&](std::uint16_t offset, std::uint32_t first, std::uint32_t count) {
+                        adapter_.read_string(offset, RASTER + first, count);
+                      });
 }
 
 void Raster::PAINTCOLUMN(std::uint16_t HORZ, std::uint16_t VERT, std::uint16_t PIXELS,
