@@ -5,6 +5,8 @@
 #include <cfloat>
 #include <cmath>
 
+#include "platform/vga/geometry.h"
+
 namespace pmdc {
 
 std::uint16_t round_to_word(long double value) {
@@ -69,9 +71,9 @@ CHARTCONTEXT make_chart_context(const MotorState& motor) {
   c.RANGEX = 65;
   c.RANGEY = 50;
   c.MINX = MARGINX;
-  c.MAXX = 640 - MARGINX;
+  c.MAXX = vga::SCREEN_WIDTH - MARGINX;
   c.MINY = MARGINY;
-  c.MAXY = 480 - MARGINY;
+  c.MAXY = vga::SCREEN_HEIGHT - MARGINY;
   c.SCALEAMPS = SCALEHORZ(motor.MAXAMPS, c.MAN1, c.EXP1);
   c.SCALERPM = SCALEVERT(motor.MAXRPM, c.MAN2, c.EXP2);
   c.SCALEINOZ = SCALEHORZ(motor.MAXINOZ, c.MAN3, c.EXP3);

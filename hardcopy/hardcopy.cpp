@@ -5,12 +5,15 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/vga/geometry.h"
+
 namespace pmdc {
 
 namespace {
 
-constexpr std::uint16_t STRIPS = 60;
-constexpr std::uint16_t COLUMNS = 640;
+constexpr std::uint16_t PASS_ROWS = 8;  // dot rows the head prints in one pass
+constexpr std::uint16_t STRIPS = vga::SCREEN_HEIGHT / PASS_ROWS;
+constexpr std::uint16_t COLUMNS = vga::SCREEN_WIDTH;
 
 // Reset, then 24/216 inch line spacing: one pass of eight dot rows.
 constexpr std::array<std::uint8_t, 5> START = {0x1B, 0x40, 0x1B, 0x33, 0x18};
@@ -27,7 +30,7 @@ void PRINTHARDCOPY(Bgi& bgi, Printer& LST) {
   const auto PACKBYTE = [&bgi](std::uint16_t HORZ, std::uint16_t STRIP) -> std::uint8_t {
     std::uint8_t TEMP = 0;
     std::uint8_t BITFLAG = 0x80;
-    const std::uint16_t SCANLINE = static_cast<std::uint16_t>(STRIP * 8);
+    const std::uint16_t SCANLINE = static_cast<std::uint16_t>(STRIP * PASS_ROWS);
     for (std::uint16_t VERT = 0; VERT <= 7; ++VERT) {
       if (bgi.GetPixel(static_cast<std::int16_t>(HORZ),
                        static_cast<std::int16_t>(SCANLINE + VERT)) != 0) {

@@ -11,8 +11,8 @@
 
 namespace pmdc::GRAPHICS {
 
-inline constexpr std::uint16_t MAXHORZ = 639;
-inline constexpr std::uint16_t MAXVERT = 479;
+inline constexpr std::uint16_t MAXHORZ = vga::MAX_X;
+inline constexpr std::uint16_t MAXVERT = vga::MAX_Y;
 
 inline constexpr std::uint8_t FUNCTIONREP = 0;
 inline constexpr std::uint8_t FUNCTIONAND = 1;

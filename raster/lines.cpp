@@ -7,17 +7,21 @@
 namespace pmdc::GRAPHICS {
 namespace {
 
+using vga::BYTES_PER_LINE;
+using vga::GC_BIT_MASK;
 using vga::GC_DATA;
+using vga::GC_DATA_ROTATE;
+using vga::GC_ENABLE_SET_RESET;
 using vga::GC_INDEX;
-
-constexpr std::uint16_t BYTES_PER_LINE = 80;
+using vga::GC_MODE;
+using vga::GC_SET_RESET;
 
 constexpr std::uint16_t gc_word(std::uint8_t index, std::uint8_t value) {
-  return static_cast<std::uint16_t>(index | value << 8);
+  return vga::index_value(index, value);
 }
 
 constexpr std::uint16_t byte_address(std::uint16_t x, std::uint16_t y) {
-  return static_cast<std::uint16_t>(y * BYTES_PER_LINE + (x >> 3));
+  return static_cast<std::uint16_t>(vga::planar_offset(x, y));
 }
 
 constexpr std::uint8_t pixel_mask(std::uint16_t x) {
@@ -245,10 +249,10 @@ void Raster::SETBITPATTERN(std::uint16_t PATTERN) {
   pattern_ = PATTERN;
 }
 void Raster::SETPIXELFUNCT(std::uint8_t FUNCT) {
-  function_word_ = gc_word(0x03, static_cast<std::uint8_t>(FUNCT << 3));
+  function_word_ = gc_word(GC_DATA_ROTATE, static_cast<std::uint8_t>(FUNCT << 3));
 }
 void Raster::SETPIXELCOLOR(std::uint8_t COLOR) {
-  color_word_ = gc_word(0x00, COLOR);
+  color_word_ = gc_word(GC_SET_RESET, COLOR);
 }
 
 std::uint16_t Raster::bit_pattern() const {
@@ -266,16 +270,16 @@ std::uint8_t Raster::current_bank() const {
 
 void Raster::begin_drawing() {
   adapter_.out16(GC_INDEX, color_word_);
-  adapter_.out16(GC_INDEX, gc_word(0x05, 0x00));
+  adapter_.out16(GC_INDEX, gc_word(GC_MODE, 0x00));
   adapter_.out16(GC_INDEX, function_word_);
-  adapter_.out16(GC_INDEX, gc_word(0x01, 0xFF));
+  adapter_.out16(GC_INDEX, gc_word(GC_ENABLE_SET_RESET, 0xFF));
 }
 
 void Raster::end_drawing() {
-  adapter_.out16(GC_INDEX, gc_word(0x08, 0xFF));
-  adapter_.out16(GC_INDEX, gc_word(0x05, 0x00));
-  adapter_.out16(GC_INDEX, gc_word(0x03, 0x00));
-  adapter_.out16(GC_INDEX, gc_word(0x01, 0x00));
+  adapter_.out16(GC_INDEX, gc_word(GC_BIT_MASK, 0xFF));
+  adapter_.out16(GC_INDEX, gc_word(GC_MODE, 0x00));
+  adapter_.out16(GC_INDEX, gc_word(GC_DATA_ROTATE, 0x00));
+  adapter_.out16(GC_INDEX, gc_word(GC_ENABLE_SET_RESET, 0x00));
 }
 
 void Raster::draw_line(std::uint16_t x1, std::uint16_t y1, std::uint16_t x2, std::uint16_t y2,
@@ -287,7 +291,7 @@ void Raster::draw_line(std::uint16_t x1, std::uint16_t y1, std::uint16_t x2, std
 
   const std::uint16_t offset = byte_address(x1, y1);
   const std::uint8_t mask = pixel_mask(x1);
-  adapter_.out16(GC_INDEX, gc_word(0x08, mask));
+  adapter_.out16(GC_INDEX, gc_word(GC_BIT_MASK, mask));
   if (next_pattern_bit(pattern_)) {
     adapter_.read(offset);
     adapter_.write(offset, 0);
@@ -300,7 +304,7 @@ void Raster::draw_line(std::uint16_t x1, std::uint16_t y1, std::uint16_t x2, std
 void Raster::DRAWPIXEL(std::uint16_t HORZ, std::uint16_t VERT) {
   begin_drawing();
   const std::uint16_t offset = byte_address(HORZ, VERT);
-  adapter_.out16(GC_INDEX, gc_word(0x08, pixel_mask(HORZ)));
+  adapter_.out16(GC_INDEX, gc_word(GC_BIT_MASK, pixel_mask(HORZ)));
   adapter_.read(offset);
   adapter_.write(offset, 0);
   end_drawing();
@@ -357,8 +361,8 @@ void Raster::DRAWRECTANGLE(std::uint16_t HORZONE, std::uint16_t VERTONE, std::ui
 // without reading: the latches stay as the last read left them.
 void Raster::ERASEDISPLAY() {
   begin_drawing();
-  adapter_.out16(GC_INDEX, gc_word(0x08, 0xFF));
-  adapter_.store_string16(0, 0x0000, 32768);
+  adapter_.out16(GC_INDEX, gc_word(GC_BIT_MASK, 0xFF));
+  adapter_.store_string16(0, 0x0000, vga::PLANE_BYTES / 2);
   end_drawing();
 }
 

@@ -12,9 +12,9 @@ void Raster::EGAPALETTE(const std::uint8_t* PALETTE) {
 // runs the burst with interrupts off; the model has none.)
 void Raster::WRITEPALETTE(std::uint16_t COLORS, std::uint16_t START, const std::uint8_t* PALETTE) {
   const auto count = static_cast<std::uint16_t>(3 * COLORS);
-  while (adapter_.in8(vga::INPUT_STATUS_1) & 0x08) {
+  while (adapter_.in8(vga::INPUT_STATUS_1) & vga::STATUS_VERTICAL_RETRACE) {
   }
-  while (!(adapter_.in8(vga::INPUT_STATUS_1) & 0x08)) {
+  while (!(adapter_.in8(vga::INPUT_STATUS_1) & vga::STATUS_VERTICAL_RETRACE)) {
   }
   adapter_.out8(vga::DAC_WRITE_INDEX, static_cast<std::uint8_t>(START));
   for (std::uint16_t i = 0; i < count; ++i) adapter_.out8(vga::DAC_DATA, PALETTE[i]);

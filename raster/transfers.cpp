@@ -7,8 +7,8 @@
 namespace pmdc::GRAPHICS {
 namespace {
 
-constexpr std::uint32_t WINDOW_BYTES = 65536;
-constexpr std::uint32_t BYTES_PER_LINE_256 = 640;
+constexpr std::uint32_t WINDOW_BYTES = vga::PLANE_BYTES;
+constexpr std::uint32_t BYTES_PER_LINE_256 = vga::BYTES_PER_LINE_256;
 
 struct WindowAddress {
   std::uint8_t bank;
@@ -23,16 +23,16 @@ constexpr WindowAddress window_address(std::uint16_t x, std::uint16_t y) {
 }  // namespace
 
 void Raster::select_bank(std::uint8_t bank) {
-  adapter_.out16(vga::SEQ_INDEX, 0xEA06);  // extended registers on
-  adapter_.out16(vga::SEQ_INDEX, static_cast<std::uint16_t>(0xF9 | (bank & 1) << 8));
-  adapter_.out8(vga::SEQ_INDEX, 0xF6);
+  adapter_.out16(vga::SEQ_INDEX, vga::index_value(vga::SEQ_EXTENSIONS, vga::EXTENSIONS_ON));
+  adapter_.out16(vga::SEQ_INDEX, vga::index_value(vga::SEQ_BANK_LOW, bank & 1));
+  adapter_.out8(vga::SEQ_INDEX, vga::SEQ_BANK_HIGH);
   const std::uint8_t high = (bank & 4) ? 0x05 : 0x00;
   adapter_.out8(vga::SEQ_DATA,
                 static_cast<std::uint8_t>((adapter_.in8(vga::SEQ_DATA) & 0xF0) | high));
   const std::uint8_t misc = adapter_.in8(vga::MISC_READ);
   adapter_.out8(vga::MISC_WRITE,
-                static_cast<std::uint8_t>((misc & ~0x20) | ((bank & 2) ? 0x20 : 0x00)));
-  adapter_.out16(vga::SEQ_INDEX, 0xAE06);  // and off again
+                static_cast<std::uint8_t>((misc & ~vga::MISC_PAGE_BIT) | ((bank & 2) ? vga::MISC_PAGE_BIT : 0)));
+  adapter_.out16(vga::SEQ_INDEX, vga::index_value(vga::SEQ_EXTENSIONS, vga::EXTENSIONS_OFF));
   bank_ = bank;
 }
 
@@ -110,17 +110,17 @@ void Raster::paint_nibbles(std::uint16_t HORZ, std::uint16_t VERT, std::uint16_t
                            const std::uint8_t* RASTER, unsigned shift) {
   if (PIXELS == 0) return;
   begin_drawing();
-  auto offset = static_cast<std::uint16_t>(VERT * 80 + (HORZ >> 3));
+  auto offset = static_cast<std::uint16_t>(vga::planar_offset(HORZ, VERT));
   auto mask = static_cast<std::uint8_t>(0x80 >> (HORZ & 7));
-  adapter_.out16(vga::GC_INDEX, static_cast<std::uint16_t>(0x08 | mask << 8));
+  adapter_.out16(vga::GC_INDEX, vga::index_value(vga::GC_BIT_MASK, mask));
   for (std::uint16_t i = 0; i < PIXELS; ++i) {
     const auto colour = static_cast<std::uint8_t>((RASTER[i] >> shift) & 0x0F);
-    adapter_.out16(vga::GC_INDEX, static_cast<std::uint16_t>(colour << 8));
+    adapter_.out16(vga::GC_INDEX, vga::index_value(vga::GC_SET_RESET, colour));
     adapter_.read(offset);
     adapter_.write(offset, 0);
     mask = static_cast<std::uint8_t>(mask >> 1 | mask << 7);
     if (mask == 0x80) ++offset;
-    adapter_.out16(vga::GC_INDEX, static_cast<std::uint16_t>(0x08 | mask << 8));
+    adapter_.out16(vga::GC_INDEX, vga::index_value(vga::GC_BIT_MASK, mask));
   }
   end_drawing();
 }

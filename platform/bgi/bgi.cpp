@@ -15,19 +15,17 @@ const unsigned char EGAVGADRIVERPROC[] = "pmdc planar 640x480x16 driver";
 
 namespace {
 
-constexpr int SCREEN_WIDTH = 640;
-constexpr int SCREEN_HEIGHT = 480;
-constexpr int BYTES_PER_ROW = SCREEN_WIDTH / 8;
+using vga::BYTES_PER_LINE;
+using vga::SCREEN_HEIGHT;
+using vga::SCREEN_WIDTH;
 constexpr std::int16_t LINKED_DRIVER_NUMBER = 0;
 constexpr std::uint16_t MAX_COLOR = 15;
 
-// Graphics controller registers the text writer programs.
-constexpr std::uint8_t GC_SET_RESET = 0x00;
-constexpr std::uint8_t GC_ENABLE_SET_RESET = 0x01;
-constexpr std::uint8_t GC_FUNCTION_SELECT = 0x03;
-constexpr std::uint8_t GC_MODE = 0x05;
-constexpr std::uint8_t GC_BIT_MASK = 0x08;
-constexpr std::uint8_t SEQ_MAP_MASK = 0x02;
+using vga::GC_BIT_MASK;
+using vga::GC_ENABLE_SET_RESET;
+using vga::GC_MODE;
+using vga::GC_SET_RESET;
+constexpr std::uint8_t GC_FUNCTION_SELECT = vga::GC_DATA_ROTATE;
 
 // The library's own start-up colours: the sixteen usual text-mode colours,
 // shown through an identity attribute palette and a black border.
@@ -51,7 +49,7 @@ constexpr std::array<vga::Rgb6, 16> DEFAULT_COLORS = {{
 }};
 
 void gc(vga::Adapter& adapter, std::uint8_t index, std::uint8_t value) {
-  adapter.out16(vga::GC_INDEX, static_cast<std::uint16_t>(value << 8 | index));
+  adapter.out16(vga::GC_INDEX, vga::index_value(index, value));
 }
 
 // Floor division, so cells left of the screen land in negative byte columns.
@@ -126,7 +124,7 @@ void Bgi::OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
   gc(adapter_, GC_ENABLE_SET_RESET, 0x0F);
   gc(adapter_, GC_FUNCTION_SELECT, 0x00);
   gc(adapter_, GC_MODE, 0x00);
-  adapter_.out16(vga::SEQ_INDEX, 0x0F << 8 | SEQ_MAP_MASK);
+  adapter_.out16(vga::SEQ_INDEX, vga::index_value(vga::SEQ_MAP_MASK, 0x0F));
   int cell_x = x;
   for (const char c : text) {
     if (cell_x >= SCREEN_WIDTH) break;
@@ -153,8 +151,8 @@ void Bgi::draw_glyph(int cell_x, int cell_y, unsigned char ch) {
     for (int part = 0; part < 2; ++part) {
       const int bx = left_byte + part;
       const auto mask = static_cast<std::uint8_t>(spread >> (8 * (1 - part)));
-      if (mask == 0 || bx < 0 || bx >= BYTES_PER_ROW) continue;
-      const auto offset = static_cast<std::uint16_t>(py * BYTES_PER_ROW + bx);
+      if (mask == 0 || bx < 0 || bx >= BYTES_PER_LINE) continue;
+      const auto offset = static_cast<std::uint16_t>(py * BYTES_PER_LINE + bx);
       gc(adapter_, GC_BIT_MASK, mask);
       (void)adapter_.read(offset);
       adapter_.write(offset, 0xFF);

@@ -35,7 +35,7 @@ class Bgi {
   void OutTextXY(std::int16_t x, std::int16_t y, std::string_view text);
   // Inline: a printout reads every pixel of the screen through it.
   std::uint16_t GetPixel(std::int16_t x, std::int16_t y) {
-    if (x < 0 || y < 0 || x >= 640 || y >= 480) return 0;
+    if (!vga::on_screen(x, y)) return 0;
     return adapter_.pixel(x, y);
   }
   void CloseGraph();

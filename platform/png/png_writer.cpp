@@ -19,9 +19,9 @@ namespace pmdc {
 
 namespace {
 
-constexpr int WIDTH = 640;
-constexpr int HEIGHT = 480;
-constexpr int COLORS = 16;
+constexpr int WIDTH = vga::SCREEN_WIDTH;
+constexpr int HEIGHT = vga::SCREEN_HEIGHT;
+constexpr int COLORS = vga::COLOUR_COUNT;
 
 // What the libpng callbacks share with the encoder; plain data only, since
 // the error path leaves by longjmp.

@@ -11,8 +11,8 @@
 
 namespace pmdc::screen {
 
-inline constexpr int SCREEN_WIDTH = 640;
-inline constexpr int SCREEN_HEIGHT = 480;
+using vga::SCREEN_HEIGHT;
+using vga::SCREEN_WIDTH;
 
 struct Frame {
   int width = 0;

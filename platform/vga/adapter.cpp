@@ -66,47 +66,6 @@ constexpr std::uint8_t MISC_TEXT = 0x67;
 
 }  // namespace
 
-void Sequencer::write(std::uint8_t reg, std::uint8_t value) {
-  if (reg == 0x06) {
-    if (value == 0xEA) extended_enabled = true;
-    if (value == 0xAE) extended_enabled = false;
-    return;
-  }
-  if (is_extended(reg)) {
-    if (!extended_enabled) return;
-    raw[reg] = reg == 0xF9 ? (value & 0x01) : value;
-    return;
-  }
-  raw[reg] = value;
-  if (reg == 0x02) map_mask = plane_lanes(value);
-}
-
-std::uint8_t Sequencer::read(std::uint8_t reg) const {
-  if (reg == 0x06) return extended_enabled ? 0x01 : 0x00;
-  if (is_extended(reg) && !extended_enabled) return 0x00;
-  return raw[reg];
-}
-
-void Dac::write_data(std::uint8_t value) {
-  Rgb6& e = entries[write_index];
-  const std::uint8_t v = value & 0x3F;
-  (write_component == 0 ? e.r : write_component == 1 ? e.g : e.b) = v;
-  if (++write_component == 3) {
-    write_component = 0;
-    ++write_index;  // wraps after 255
-  }
-}
-
-std::uint8_t Dac::read_data() {
-  const Rgb6& e = entries[read_index];
-  const std::uint8_t v = read_component == 0 ? e.r : read_component == 1 ? e.g : e.b;
-  if (++read_component == 3) {
-    read_component = 0;
-    ++read_index;
-  }
-  return v;
-}
-
 Adapter::Adapter() : Adapter(TickSource{}) {}
 
 Adapter::Adapter(TickSource ticks) : ticks_(std::move(ticks)) {
@@ -149,7 +108,7 @@ void Adapter::other_port_write(std::uint16_t port, std::uint8_t value) {
 
 void Adapter::seq_data_write(std::uint8_t value) {
   seq_.write(seq_.index, value);
-  if (seq_.index == 0xF6 || seq_.index == 0xF9) update_banks();
+  if (seq_.index == SEQ_BANK_HIGH || seq_.index == SEQ_BANK_LOW) update_banks();
 }
 
 void Adapter::attr_port_write(std::uint8_t value) {
@@ -171,7 +130,7 @@ std::uint8_t Adapter::input_status_1() {
   status_read_ = true;
   last_tick_ = t;
   const bool retrace = t % RETRACE_PERIOD_TICKS >= RETRACE_PERIOD_TICKS - RETRACE_TICKS;
-  return retrace ? 0x09 : 0x00;  // bit 3 vertical retrace, bit 0 display disabled
+  return retrace ? STATUS_VERTICAL_RETRACE | STATUS_DISPLAY_DISABLED : 0x00;
 }
 
 std::uint8_t Adapter::in8(std::uint16_t port) {
@@ -215,9 +174,9 @@ std::uint8_t Adapter::in8(std::uint16_t port) {
 }
 
 void Adapter::update_banks() {
-  const std::uint32_t low = (seq_.raw[0xF9] & 1u) | ((misc_.raw >> 4) & 2u);
-  read_base_ = (low | ((seq_.raw[0xF6] & 0x01u) << 2)) << 16;
-  write_base_ = (low | (seq_.raw[0xF6] & 0x04u)) << 16;
+  const std::uint32_t low = (seq_.raw[SEQ_BANK_LOW] & 1u) | ((misc_.raw & MISC_PAGE_BIT) >> 4);
+  read_base_ = (low | ((seq_.raw[SEQ_BANK_HIGH] & 0x01u) << 2)) << 16;
+  write_base_ = (low | (seq_.raw[SEQ_BANK_HIGH] & 0x04u)) << 16;
 }
 
 void Adapter::write_string(std::uint16_t offset, const std::uint8_t* src, std::uint32_t count) {
@@ -333,7 +292,7 @@ void Adapter::store_string16(std::uint16_t offset, std::uint16_t value, std::uin
 
 void Adapter::reset_registers(std::uint8_t mode) {
   gc_ = GraphicsController{};
-  const std::array<std::uint8_t, 9> gc_defaults = {0x00, 0x00, 0x00, 0x00, 0x00,
+  const std::array<std::uint8_t, GC_REGISTER_COUNT> gc_defaults = {0x00, 0x00, 0x00, 0x00, 0x00,
                                                    0x00, 0x05, 0x0F, 0xFF};
   for (std::size_t i = 0; i < gc_defaults.size(); ++i)
     gc_.write(static_cast<std::uint8_t>(i), gc_defaults[i]);
@@ -351,8 +310,8 @@ void Adapter::reset_registers(std::uint8_t mode) {
   attr_ = AttributeController{};
   for (std::uint8_t i = 0; i < 16; ++i)
     attr_.write(i, mode == MODE_640X480X256 ? i : DEFAULT_PALETTE[i]);
-  attr_.write(0x10, mode == MODE_640X480X256 ? 0x41 : mode == MODE_TEXT_80X25 ? 0x0C : 0x01);
-  attr_.write(0x12, 0x0F);
+  attr_.write(ATTR_MODE, mode == MODE_640X480X256 ? 0x41 : mode == MODE_TEXT_80X25 ? 0x0C : 0x01);
+  attr_.write(ATTR_PLANE_ENABLE, 0x0F);
 }
 
 void Adapter::bios_set_mode(std::uint8_t mode) {
@@ -379,8 +338,8 @@ void Adapter::bios_set_mode(std::uint8_t mode) {
 }
 
 void Adapter::bios_set_all_palette(const std::uint8_t* table) {
-  for (std::uint8_t i = 0; i < 16; ++i) attr_.write(i, table[i]);
-  attr_.write(0x11, table[16]);
+  for (std::uint8_t i = 0; i < ATTR_PALETTE_COUNT; ++i) attr_.write(i, table[i]);
+  attr_.write(ATTR_OVERSCAN, table[ATTR_PALETTE_COUNT]);
   ++version_;
 }
 
@@ -391,7 +350,7 @@ void Adapter::set_plane_byte(int plane, std::uint16_t offset, std::uint8_t value
 }
 
 std::uint8_t Adapter::seq_register(std::uint8_t index) const {
-  return index == 0x06 ? seq_.read(0x06) : seq_.raw[index];
+  return index == SEQ_EXTENSIONS ? seq_.read(SEQ_EXTENSIONS) : seq_.raw[index];
 }
 
 std::uint8_t Adapter::attribute_register(std::uint8_t index) const {

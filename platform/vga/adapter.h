@@ -13,28 +13,17 @@
 #include <functional>
 #include <vector>
 
+#include "platform/vga/attribute_controller.h"
+#include "platform/vga/dac.h"
+#include "platform/vga/geometry.h"
+#include "platform/vga/graphics_controller.h"
+#include "platform/vga/misc_output.h"
+#include "platform/vga/plane_word.h"
+#include "platform/vga/ports.h"
+#include "platform/vga/sequencer.h"
+#include "platform/vga/write_rule.h"
+
 namespace pmdc::vga {
-
-inline constexpr std::uint16_t GC_INDEX = 0x3CE;
-inline constexpr std::uint16_t GC_DATA = 0x3CF;
-inline constexpr std::uint16_t SEQ_INDEX = 0x3C4;
-inline constexpr std::uint16_t SEQ_DATA = 0x3C5;
-inline constexpr std::uint16_t MISC_WRITE = 0x3C2;
-inline constexpr std::uint16_t MISC_READ = 0x3CC;
-inline constexpr std::uint16_t DAC_WRITE_INDEX = 0x3C8;
-inline constexpr std::uint16_t DAC_DATA = 0x3C9;
-inline constexpr std::uint16_t INPUT_STATUS_1 = 0x3DA;
-// Further ports the model decodes (not used by the raster module).
-inline constexpr std::uint16_t ATTR_INDEX_DATA = 0x3C0;  // flip-flop: index, then data
-inline constexpr std::uint16_t ATTR_DATA_READ = 0x3C1;
-inline constexpr std::uint16_t DAC_READ_INDEX = 0x3C7;
-
-inline constexpr std::uint8_t MODE_TEXT_80X25 = 0x03;   // 80-column colour text
-inline constexpr std::uint8_t MODE_640X480X16 = 0x12;   // planar graphics
-inline constexpr std::uint8_t MODE_640X480X256 = 0x67;  // extended 256-colour mode
-
-inline constexpr std::uint32_t PLANE_BYTES = 65536;
-inline constexpr std::uint32_t LINEAR_BYTES = 8 * 65536;  // banks 0..7 of the 256-colour memory
 
 // Input Status 1 bit 3 is set during the last RETRACE_TICKS ticks of every
 // RETRACE_PERIOD_TICKS: a frame seen as a number of status polls. A tick
@@ -42,202 +31,12 @@ inline constexpr std::uint32_t LINEAR_BYTES = 8 * 65536;  // banks 0..7 of the 2
 inline constexpr std::uint64_t RETRACE_PERIOD_TICKS = 16;
 inline constexpr std::uint64_t RETRACE_TICKS = 4;
 
-struct Rgb6 {
-  std::uint8_t r = 0, g = 0, b = 0;  // 0..63
-};
-struct Rgb8 {
-  std::uint8_t r = 0, g = 0, b = 0;  // 0..255
-};
-
 struct PortAccess {
   enum class Kind { out8, out16, in8 };
   Kind kind;
   std::uint16_t port;
   std::uint16_t value;  // value written, or value read for in8
 };
-
-// The four plane bytes of one address side by side: plane p in bits 8p..8p+7.
-// Every rule of the graphics controller then works on all planes at once.
-using PlaneWord = std::uint32_t;
-
-constexpr PlaneWord spread_byte(std::uint8_t b) {
-  return PlaneWord{b} * 0x01010101u;
-}
-
-// FFh in the lane of every plane whose bit is set in the low four bits.
-constexpr PlaneWord plane_lanes(std::uint8_t planes) {
-  return ((PlaneWord{planes} & 0x0Fu) * 0x00204081u & 0x01010101u) * 0xFFu;
-}
-
-constexpr std::uint8_t lane(PlaneWord w, int plane) {
-  return static_cast<std::uint8_t>(w >> (8 * plane));
-}
-
-// Graphics controller, ports 3CEh/3CFh. 00h Set/Reset (bits 0-3), 01h Enable
-// Set/Reset (0-3), 02h Color Compare (0-3), 03h Data Rotate (0-2 count, 3-4
-// function), 04h Read Map Select (0-1), 05h Graphics Mode (0-1 write mode,
-// 3 read mode, 4-6), 06h Miscellaneous (0-3), 07h Color Don't Care (0-3),
-// 08h Bit Mask.
-struct GraphicsController {
-  static constexpr std::array<std::uint8_t, 9> WRITABLE = {0x0F, 0x0F, 0x0F, 0x1F, 0x03,
-                                                           0x7B, 0x0F, 0x0F, 0xFF};
-  std::array<std::uint8_t, 9> raw{};
-  std::uint8_t index = 0;
-  // Decoded from raw, so that a memory access costs a few instructions.
-  PlaneWord set_reset = 0;
-  PlaneWord enable_set_reset = 0;
-  PlaneWord color_compare = 0;
-  PlaneWord color_dont_care = 0;
-  PlaneWord bit_mask = 0xFFFFFFFFu;
-  std::uint8_t rotate = 0;
-  std::uint8_t function = 0;  // 0 replace, 1 AND, 2 OR, 3 XOR
-  std::uint8_t read_map = 0;
-  std::uint8_t write_mode = 0;
-  std::uint8_t read_mode = 0;
-
-  void write(std::uint8_t reg, std::uint8_t value) {
-    if (reg >= raw.size()) return;  // no register behind this index
-    raw[reg] = value & WRITABLE[reg];
-    const std::uint8_t v = raw[reg];
-    switch (reg) {
-      case 0:
-        set_reset = plane_lanes(v);
-        break;
-      case 1:
-        enable_set_reset = plane_lanes(v);
-        break;
-      case 2:
-        color_compare = plane_lanes(v);
-        break;
-      case 3:
-        rotate = v & 7, function = (v >> 3) & 3;
-        break;
-      case 4:
-        read_map = v & 3;
-        break;
-      case 5:
-        write_mode = v & 3, read_mode = (v >> 3) & 1;
-        break;
-      case 7:
-        color_dont_care = plane_lanes(v);
-        break;
-      case 8:
-        bit_mask = spread_byte(v);
-        break;
-      default:
-        break;
-    }
-  }
-  std::uint8_t read(std::uint8_t reg) const { return reg < raw.size() ? raw[reg] : 0xFF; }
-};
-
-// Sequencer, ports 3C4h/3C5h. 02h Map Mask (bits 0-3). 06h := EAh enables,
-// AEh disables the extended registers 80h..FFh (reads back 01h / 00h);
-// F6h bit 0 is bank bit 2 for reads, bit 2 the same for writes; F9h bit 0 is
-// bank bit 0. The extended registers keep their values while disabled.
-struct Sequencer {
-  std::array<std::uint8_t, 256> raw{};
-  std::uint8_t index = 0;
-  bool extended_enabled = false;
-  PlaneWord map_mask = 0xFFFFFFFFu;
-
-  static constexpr bool is_extended(std::uint8_t reg) { return reg >= 0x80; }
-  void write(std::uint8_t reg, std::uint8_t value);
-  std::uint8_t read(std::uint8_t reg) const;
-};
-
-// Miscellaneous Output: written at 3C2h, read at 3CCh. Bit 5 (odd/even page)
-// doubles as bank bit 1 of the 256-colour memory.
-struct MiscOutput {
-  std::uint8_t raw = 0;
-};
-
-// Attribute controller at 3C0h: an index/data flip-flop reset by every read
-// of Input Status 1. 00h..0Fh palette (6 bits), 10h mode, 11h overscan,
-// 12h colour plane enable, 13h panning, 14h colour select.
-struct AttributeController {
-  std::array<std::uint8_t, 0x15> raw{};
-  std::uint8_t index = 0;
-  bool expect_data = false;
-
-  std::uint8_t palette(int i) const { return raw[static_cast<unsigned>(i) & 0x0F]; }
-  std::uint8_t overscan() const { return raw[0x11]; }
-  void write(std::uint8_t reg, std::uint8_t value) {
-    if (reg < raw.size()) raw[reg] = reg < 0x10 ? (value & 0x3F) : value;
-  }
-};
-
-// DAC: 256 entries of three 6-bit values. Writing the index at 3C8h starts
-// at red; every third data byte moves to the next entry, wrapping after 255.
-struct Dac {
-  std::array<Rgb6, 256> entries{};
-  std::uint8_t write_index = 0;
-  std::uint8_t write_component = 0;
-  std::uint8_t read_index = 0;
-  std::uint8_t read_component = 0;
-
-  void set_write_index(std::uint8_t i) { write_index = i, write_component = 0; }
-  void set_read_index(std::uint8_t i) { read_index = i, read_component = 0; }
-  void write_data(std::uint8_t value);
-  std::uint8_t read_data();
-};
-
-constexpr std::uint8_t rotate_right(std::uint8_t v, unsigned count) {
-  count &= 7;
-  return static_cast<std::uint8_t>((v >> count) | (v << ((8 - count) & 7)));
-}
-
-constexpr PlaneWord apply_function(std::uint8_t function, PlaneWord data, PlaneWord latches) {
-  switch (function) {
-    case 1:
-      return data & latches;
-    case 2:
-      return data | latches;
-    case 3:
-      return data ^ latches;
-    default:
-      return data;
-  }
-}
-
-// The write rule: what the graphics controller hands to the four planes for
-// one CPU byte, given the latches. The Map Mask then decides which planes
-// take it (store_planes).
-constexpr PlaneWord write_planes(const GraphicsController& gc, PlaneWord latches,
-                                 std::uint8_t cpu) {
-  PlaneWord data = 0;
-  PlaneWord mask = gc.bit_mask;
-  switch (gc.write_mode) {
-    case 0: {
-      const PlaneWord rotated = spread_byte(rotate_right(cpu, gc.rotate));
-      data = (rotated & ~gc.enable_set_reset) | (gc.set_reset & gc.enable_set_reset);
-      break;
-    }
-    case 1:
-      return latches;
-    case 2:
-      data = plane_lanes(cpu);
-      break;
-    default:  // 3: the rotated CPU byte narrows the bit mask
-      mask &= spread_byte(rotate_right(cpu, gc.rotate));
-      data = gc.set_reset;
-      break;
-  }
-  data = apply_function(gc.function, data, latches);
-  return (data & mask) | (latches & ~mask);
-}
-
-constexpr PlaneWord store_planes(PlaneWord memory, PlaneWord data, PlaneWord map_mask) {
-  return (data & map_mask) | (memory & ~map_mask);
-}
-
-// Read mode 1: a bit is 1 where every plane not excluded by Color Don't Care
-// matches Color Compare.
-constexpr std::uint8_t color_compare_read(const GraphicsController& gc, PlaneWord latches) {
-  const PlaneWord differ = (latches ^ gc.color_compare) & gc.color_dont_care;
-  return static_cast<std::uint8_t>(
-      ~(lane(differ, 0) | lane(differ, 1) | lane(differ, 2) | lane(differ, 3)));
-}
 
 class Adapter {
  public:
@@ -341,8 +140,8 @@ class Adapter {
   // (no latches touched). In the 256-colour mode, the byte of the pixel.
   std::uint8_t pixel(int x, int y) const {
     const auto ux = static_cast<std::uint32_t>(x), uy = static_cast<std::uint32_t>(y);
-    if (mode_ == MODE_640X480X256) return linear_[(uy * 640 + ux) % LINEAR_BYTES];
-    const PlaneWord w = planes_[(uy * 80 + (ux >> 3)) & 0xFFFF];
+    if (mode_ == MODE_640X480X256) return linear_[(uy * BYTES_PER_LINE_256 + ux) % LINEAR_BYTES];
+    const PlaneWord w = planes_[planar_offset(ux, uy) & 0xFFFF];
     const PlaneWord bits = (w >> (7 - (ux & 7))) & 0x01010101u;
     return static_cast<std::uint8_t>((bits * 0x01020408u) >> 24) & 0x0F;  // gather lanes
   }

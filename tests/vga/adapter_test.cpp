@@ -47,6 +47,8 @@ TEST_F(AdapterTest, sixteen_bit_out_is_index_byte_then_data_byte) {
   EXPECT_EQ(bytewise.gc_register(0x08), 0x5A);
   EXPECT_EQ(vga.gc_index(), 0x08);
   EXPECT_EQ(bytewise.gc_index(), 0x08);
+  // The helper the drivers use builds the same word.
+  EXPECT_EQ(pmdc::vga::index_value(pmdc::vga::GC_BIT_MASK, 0x5A), 0x5A08);
 
   vga.out16(pmdc::vga::SEQ_INDEX, 0x0502);
   EXPECT_EQ(vga.seq_register(0x02), 0x05);
