@@ -1,33 +1,51 @@
-# make run: build in Release and run the example motor.
-# make test: build and run every test through ctest.
+# A front for CMake with the targets people type.
+#   make            build the program (Release, no tests) in build-program/
+#   make run        build only the program and run the example motor
+#   make test       build everything with the tests in build/ and run them
+#   make install    install under PREFIX (default /usr/local), into DESTDIR if set
+#   make uninstall  remove what the last install wrote (same DESTDIR)
+#   make clean      remove the build folders
+PREFIX ?= /usr/local
+DESTDIR ?=
 BUILD ?= build
+PROGRAM_BUILD ?= build-program
+WITH_SDL ?= AUTO
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+export PMDC_WITH_SDL := $(WITH_SDL)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all program run test install uninstall bench clean
 
-all: build
+all: program
 
-deps:
-	@sh tools/ensure-deps.sh
+# The program alone: no test is configured or built.
+program:
+	@sh tools/ensure-deps.sh run
+	cmake -S . -B $(PROGRAM_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DCMAKE_INSTALL_PREFIX="$(PREFIX)" -DPMDC_WITH_SDL=$(WITH_SDL) $(CMAKE_FLAGS)
+	cmake --build $(PROGRAM_BUILD) -j $(JOBS) --target pmdc
 
-configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+run: program
+	$(PROGRAM_BUILD)/pmdc examples/demo.dat
 
-build: configure
+test:
+	@sh tools/ensure-deps.sh test
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
+	  -DPMDC_WITH_SDL=$(WITH_SDL) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
-
-run: build
-	$(BUILD)/pmdc examples/demo.dat
-
-test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+install: program
+	DESTDIR="$(DESTDIR)" cmake --install $(PROGRAM_BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	DESTDIR="$(DESTDIR)" sh tools/uninstall.sh $(PROGRAM_BUILD)
 
 bench:
 	@sh tools/ensure-deps.sh bench
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DPMDC_BUILD_BENCH=ON
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DPMDC_BUILD_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 	sh bench/report.sh build-bench
 
 clean:
-	rm -rf $(BUILD) build-bench
+	rm -rf $(BUILD) $(PROGRAM_BUILD) build-bench

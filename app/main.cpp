@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pmdc: builds the machine from the environment and runs the main sequence.
 #include <cstdio>
 #include <exception>

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "app/version.h"
 #include "chart/chart.h"
 #include "chart/display_init.h"
 #include "hardcopy/hardcopy.h"
@@ -59,6 +60,20 @@ constexpr const char* USAGE =
     "  --help     this text\n"
     "  --version  the version\n";
 
+std::string help_text() {
+  return std::string(USAGE) + "\nReport bugs to the pmdc authors: see " + PMDC_DOC_DIR +
+         "/README.md\n";
+}
+
+std::string version_text() {
+  return std::string("pmdc ") + PMDC_VERSION +
+         "\n"
+         "Copyright (C) 2026 the pmdc authors\n"
+         "License MIT: <https://opensource.org/licenses/MIT>\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
 }  // namespace
 
 Settings settings_from_environment() {
@@ -77,8 +92,8 @@ Settings settings_from_environment() {
 
 std::optional<std::string> information_for(const std::vector<std::string>& args) {
   if (args.size() != 1) return std::nullopt;
-  if (args[0] == "--help") return std::string(USAGE);
-  if (args[0] == "--version") return std::string(PMDC_VERSION) + "\n";
+  if (args[0] == "--help") return help_text();
+  if (args[0] == "--version") return version_text();
   return std::nullopt;
 }
 

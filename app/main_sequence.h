@@ -14,8 +14,6 @@
 
 namespace pmdc {
 
-inline constexpr const char* PMDC_VERSION = "pmdc 1.0.0";
-
 // The environment settings, all optional.
 struct Settings {
   std::string display = "auto";           // PMDC_DISPLAY

@@ -9,6 +9,6 @@ BUILD_DIR=${BUILD_DIR:-build-fuzz}
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DPMDC_SANITIZE=ON -DPMDC_WERROR=ON \
-  -DPMDC_BUILD_FUZZ=ON -DPMDC_BUILD_TESTS=OFF
+  -DPMDC_BUILD_FUZZ=ON -DBUILD_TESTING=OFF
 cmake --build "$BUILD_DIR" -j "$JOBS" --target pmdc_fuzz_all
 sh fuzz/run.sh "$BUILD_DIR/fuzz" "$SECONDS_PER_TARGET"

@@ -1,16 +1,64 @@
 #!/bin/sh
-# Makes sure the Debian packages the build needs are there: installs the
-# missing ones when run as root, otherwise names the command to run.
+# Makes sure what the build needs is there. On Debian and its derivatives the
+# missing packages are installed when run as root, otherwise the command to
+# run is named; elsewhere the tools and libraries are looked for directly
+# (commands, pkg-config) and what is missing is named.
+# Usage: tools/ensure-deps.sh [run|test|bench]   (default test)
+# PMDC_WITH_SDL=OFF leaves out SDL2 (the window).
 set -e
-need="cmake g++ make pkg-config libgtest-dev libpng-dev"
-case "${1:-}" in
+need="cmake g++ make pkg-config libpng-dev"
+[ "${PMDC_WITH_SDL:-AUTO}" = OFF ] || need="$need libsdl2-dev"
+case "${1:-test}" in
+  run) ;;
+  test) need="$need libgtest-dev" ;;
   bench) need="$need libbenchmark-dev time" ;;
+  *) echo "usage: tools/ensure-deps.sh [run|test|bench]" >&2; exit 2 ;;
 esac
+
+# present PACKAGE: the tool or library is usable, however it was installed.
+present() {
+  case "$1" in
+    g++) command -v "${CXX:-g++}" >/dev/null 2>&1 ;;
+    pkg-config) command -v pkg-config >/dev/null 2>&1 ;;
+    libpng-dev) pkg-config --exists libpng 2>/dev/null ;;
+    libsdl2-dev) pkg-config --exists sdl2 2>/dev/null ;;
+    libgtest-dev) pkg-config --exists gtest 2>/dev/null || [ -f /usr/include/gtest/gtest.h ] ;;
+    libbenchmark-dev) pkg-config --exists benchmark 2>/dev/null ;;
+    time) [ -x /usr/bin/time ] ;;
+    *) command -v "$1" >/dev/null 2>&1 ;;
+  esac
+}
+
+# What to look for where the Debian package names mean nothing.
+described() {
+  case "$1" in
+    g++) echo "a C++20 compiler (${CXX:-g++})" ;;
+    libpng-dev) echo "libpng headers (pkg-config libpng)" ;;
+    libsdl2-dev) echo "SDL2 headers (pkg-config sdl2; make WITH_SDL=OFF builds without the window)" ;;
+    libgtest-dev) echo "GoogleTest (pkg-config gtest)" ;;
+    libbenchmark-dev) echo "Google Benchmark (pkg-config benchmark)" ;;
+    time) echo "GNU time (/usr/bin/time)" ;;
+    *) echo "$1" ;;
+  esac
+}
+
+has_dpkg=false
+command -v dpkg-query >/dev/null 2>&1 && has_dpkg=true
 missing=""
 for p in $need; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+  present "$p" && continue
+  if $has_dpkg && dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    continue
+  fi
+  missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
+
+if ! $has_dpkg; then
+  echo "pmdc: missing, install these with your system's package manager:" >&2
+  for p in $missing; do echo "  $(described "$p")" >&2; done
+  exit 1
+fi
 if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then
   echo "pmdc: installing$missing" >&2
   export DEBIAN_FRONTEND=noninteractive

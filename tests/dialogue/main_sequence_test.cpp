@@ -154,13 +154,22 @@ TEST(MainSequence, the_screenshot_is_written_or_its_failure_reported) {
 }
 
 TEST(MainSequence, help_and_version_only_as_the_sole_argument) {
-  EXPECT_EQ(information_for({"--version"}), "pmdc 1.0.0\n");
+  const std::optional<std::string> version = information_for({"--version"});
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version->rfind(std::string("pmdc ") + PMDC_PROJECT_VERSION + "\n", 0), 0u);
+  EXPECT_NE(version->find("\nLicense MIT: <https://opensource.org/licenses/MIT>\n"),
+            std::string::npos);
+  EXPECT_NE(version->find("\nCopyright (C) 2026 the pmdc authors\n"), std::string::npos);
   const std::optional<std::string> help = information_for({"--help"});
   ASSERT_TRUE(help);
   EXPECT_NE(help->find("Usage: pmdc [motor-data-file]"), std::string::npos);
   for (const char* setting : {"PMDC_DISPLAY", "PMDC_PRINTER", "PMDC_SCREENSHOT"}) {
     EXPECT_NE(help->find(setting), std::string::npos) << setting;
   }
+  const std::string report = "\nReport bugs to the pmdc authors: see " +
+                             std::string(PMDC_INSTALL_DOC_DIR) + "/README.md\n";
+  ASSERT_GE(help->size(), report.size());
+  EXPECT_EQ(help->substr(help->size() - report.size()), report);
   EXPECT_EQ(information_for({"--help", "x"}), std::nullopt);
   EXPECT_EQ(information_for({"motor.dat"}), std::nullopt);
   EXPECT_EQ(information_for({}), std::nullopt);

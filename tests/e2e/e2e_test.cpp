@@ -283,7 +283,10 @@ TEST(EndToEnd, endless_or_junk_data_files_hand_over_to_the_console) {
 TEST(EndToEnd, help_and_version_exit_0) {
   Sandbox box;
   const Outcome version = box.run({"--version"}, "");
-  EXPECT_EQ(version.out, "pmdc 1.0.0\n");
+  EXPECT_EQ(version.out.substr(0, version.out.find('\n') + 1),
+            std::string("pmdc ") + PMDC_PROJECT_VERSION + "\n");
+  EXPECT_NE(version.out.find("\nThere is NO WARRANTY, to the extent permitted by law.\n"),
+            std::string::npos);
   EXPECT_EQ(version.code, 0);
   const Outcome help = box.run({"--help"}, "");
   EXPECT_EQ(help.out.rfind("Usage: pmdc [motor-data-file]\n", 0), 0u);
