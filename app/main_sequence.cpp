@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "app/acquisition.h"
+#include "app/stop.h"
 #include "app/version.h"
 #include "chart/chart.h"
 #include "chart/display_init.h"
 #include "hardcopy/hardcopy.h"
-#include "motor/acquisition.h"
+#include "motor/motor_failure.h"
 #include "motor/save.h"
 #include "motor/solver.h"
 #include "platform/png/png_writer.h"
@@ -34,9 +36,13 @@ std::optional<std::uint8_t> next_key(Machine& machine) {
   }
 }
 
-void bell_line(Console& console, const std::string& text) {
-  console.write(std::string(1, BELL));
-  console.write_line(text);
+// The model's failures are the dialogue's to show: bell, the line, stop.
+void solve(Console& console, MotorState& motor) {
+  try {
+    GETMISSINGPARAMETERS(motor);
+  } catch (const MotorFailure& failure) {
+    stop_with(console, failure.what());
+  }
 }
 
 constexpr const char* USAGE =
@@ -126,7 +132,7 @@ int run_pmdc(Machine& machine, const std::vector<std::string>& args, const Setti
     GRAPHICS::Raster raster(machine.adapter);
     LISTINSTRUCTIONS(machine.console);
     GETMOTORPARAMETERS(machine.console, motor, args);
-    GETMISSINGPARAMETERS(machine.console, motor);
+    solve(machine.console, motor);
     RESETDISPLAYPARAMETERS(machine.bgi, raster);
     DISPLAYMOTORGRAPHICS(machine.bgi, raster, motor);
     GETNEXTKEYBOARDKEY(machine, raster, motor);

@@ -2,15 +2,13 @@
 
 #include <string>
 
-#include "app/numeric_syntax.h"
-#include "platform/program_stop.h"
+#include "app/stop.h"
+#include "motor/numeric_syntax.h"
 
 namespace pmdc {
 
 void stop_at_input_end(Console& console) {
-  console.write(std::string(1, BELL));
-  console.write_line("Console input ended before the motor data was complete.");
-  throw ProgramStop{1};
+  stop_with(console, "Console input ended before the motor data was complete.");
 }
 
 void GETVALUE(Console& console, DataFile& DATAFILE, std::string_view MESSAGE, double& VALUE,
@@ -39,8 +37,7 @@ void GETVALUE(Console& console, DataFile& DATAFILE, std::string_view MESSAGE, do
       ERROR = reading.error;
       if (ERROR == 0 && VALUE < 0) ERROR = 1;
       if (ERROR != 0) {
-        console.write(std::string(1, BELL));
-        console.write_line("Enter a positive number.");
+        bell_line(console, "Enter a positive number.");
       }
     }
     if (FIND || ERROR == 0) return;
@@ -52,8 +49,7 @@ void GETABOVE(Console& console, DataFile& DATAFILE, std::string_view MESSAGE, do
   for (;;) {
     GETVALUE(console, DATAFILE, MESSAGE, VALUE, FIND);
     if (!FIND && VALUE == 0) {
-      console.write(std::string(1, BELL));
-      console.write_line("Numeric value must be above zero.");
+      bell_line(console, "Numeric value must be above zero.");
     }
     if (FIND || VALUE > 0) return;
   }

@@ -24,7 +24,6 @@
 #include "motor/motor_state.h"
 #include "motor/solver.h"
 #include "platform/bgi/bgi.h"
-#include "platform/console/scripted_console.h"
 #include "platform/printer/printer.h"
 #include "platform/screen/screen.h"
 #include "platform/vga/adapter.h"
@@ -151,10 +150,9 @@ struct Display {
 
 void BM_solve_and_draw(benchmark::State& state) {
   Display display;
-  pmdc::ScriptedConsole console;
   for (auto _ : state) {
     pmdc::MotorState motor = example_motor();
-    pmdc::GETMISSINGPARAMETERS(console, motor);
+    pmdc::GETMISSINGPARAMETERS(motor);
     pmdc::DISPLAYMOTORGRAPHICS(display.bgi, display.raster, motor);
     benchmark::DoNotOptimize(display.adapter.plane_byte(0, 0));
   }
@@ -162,9 +160,8 @@ void BM_solve_and_draw(benchmark::State& state) {
 
 void BM_print_hardcopy(benchmark::State& state) {
   Display display;
-  pmdc::ScriptedConsole console;
   pmdc::MotorState motor = example_motor();
-  pmdc::GETMISSINGPARAMETERS(console, motor);
+  pmdc::GETMISSINGPARAMETERS(motor);
   pmdc::DISPLAYMOTORGRAPHICS(display.bgi, display.raster, motor);
   for (auto _ : state) {
     pmdc::MemoryPrinter printer;

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/numeric_syntax.h"
+#include "motor/numeric_syntax.h"
 
 namespace {
 

@@ -1,18 +1,18 @@
 // The solver and envelope over any parameter set the acquisition can hand
 // over: whatever it returns must be a finite, checked motor, and every stop
-// must be an orderly one (BELL, one line, exit code 1).
+// must be an orderly one (a MotorFailure with one line).
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "fuzz/byte_reader.h"
 
+#include "motor/motor_failure.h"
 #include "motor/motor_state.h"
 #include "motor/solver.h"
-#include "platform/console/scripted_console.h"
-#include "platform/program_stop.h"
 
 namespace {
 
@@ -84,19 +84,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto volts = m.VOLTS;
   const auto rpm = m.RPM;
 
-  pmdc::ScriptedConsole console;
   try {
-    pmdc::GETMISSINGPARAMETERS(console, m);
-  } catch (const pmdc::ProgramStop& stop) {
-    const std::string& out = console.output();
-    if (stop.code != 1) fail("stop with an exit code other than 1", m);
-    if (out.empty() || out[0] != pmdc::BELL) fail("stop without BELL", m);
-    if (out.back() != '\n' || out.find('\n') != out.size() - 1)
-      fail("stop message is not one line", m);
+    pmdc::GETMISSINGPARAMETERS(m);
+  } catch (const pmdc::MotorFailure& failure) {
+    const std::string line = failure.what();
+    if (line.empty()) fail("failure without a message", m);
+    if (line.find('\n') != std::string::npos) fail("failure message is not one line", m);
     return 0;
   }
 
-  if (!console.output().empty()) fail("returned after writing to the console", m);
   if (m.FINDKE || m.FINDKT || m.FINDFS || m.FINDFD || m.FINDRC) fail("a flag left set", m);
   if (m.DATAPOINTS != points || m.VOLTS != volts || m.RPM != rpm) fail("data points changed", m);
   const double params[] = {m.VS, m.KE, m.KT, m.FS, m.FD, m.RC};

@@ -1,5 +1,9 @@
 #include "motor/data_file.h"
 
+#include <array>
+
+#include "motor/motor_state.h"
+#include "motor/number_field.h"
 #include "platform/files/input_file.h"
 
 namespace pmdc {
@@ -54,6 +58,66 @@ std::string DataFile::read_line() {
     if (line.size() < MAX_LINE) line += static_cast<char>(byte);
   }
   return line;
+}
+
+bool must_be_above_zero(MotorField field) {
+  return field != MotorField::FS && field != MotorField::FD;
+}
+
+bool can_be_solved(MotorField field) {
+  return field != MotorField::VS;
+}
+
+void DataFileFields::take(MotorState& motor, double value, bool blank) {
+  if (!next_) return;
+  switch (*next_) {
+    case MotorField::VS:
+      motor.VS = value;
+      next_ = MotorField::KE;
+      return;
+    case MotorField::KE:
+      motor.KE = value;
+      motor.FINDKE = blank;
+      if (!blank) {
+        motor.KT = TE * static_cast<long double>(motor.KE);
+        motor.FINDKT = false;
+      }
+      next_ = blank ? MotorField::KT : MotorField::FS;
+      return;
+    case MotorField::KT:
+      motor.KT = value;
+      motor.FINDKT = blank;
+      if (!blank) {
+        motor.KE = static_cast<long double>(motor.KT) / TE;
+        motor.FINDKE = false;
+      }
+      next_ = MotorField::FS;
+      return;
+    case MotorField::FS:
+      motor.FS = value;
+      motor.FINDFS = blank;
+      next_ = MotorField::FD;
+      return;
+    case MotorField::FD:
+      motor.FD = value;
+      motor.FINDFD = blank;
+      next_ = MotorField::RC;
+      return;
+    case MotorField::RC:
+      motor.RC = value;
+      motor.FINDRC = blank;
+      next_.reset();
+      return;
+  }
+}
+
+std::string format_data_file(const MotorState& motor) {
+  std::string text;
+  for (const double value : std::array{motor.VS, motor.KE, motor.FS, motor.FD, motor.RC}) {
+    text += format_number_field(value);
+    text += "\r\n";
+  }
+  return text;
 }
 
 }  // namespace pmdc

@@ -6,24 +6,22 @@
 #include <string>
 
 #include "motor/equations.h"
+#include "motor/motor_failure.h"
 #include "motor/number_field.h"
-#include "platform/program_stop.h"
 
 namespace pmdc {
 namespace {
 
 using X = long double;
 
-[[noreturn]] void stop_with(Console& console, const std::string& text) {
-  console.write(std::string(1, BELL) + text);
-  console.write_line("");
-  throw ProgramStop{1};
+[[noreturn]] void fail(const std::string& text) {
+  throw MotorFailure(text);
 }
 
 // Extreme parameters can overflow (or underflow) a double on the way even
 // though each one is finite; the chart scales and samples by these values,
 // so none may reach it unless finite, and the two full scales above zero.
-void check_envelope(Console& console, const MotorState& m) {
+void check_envelope(const MotorState& m) {
   const struct {
     const char* name;
     double value;
@@ -35,15 +33,15 @@ void check_envelope(Console& console, const MotorState& m) {
   };
   for (const auto& v : values) {
     if (!std::isfinite(v.value) || (v.above_zero && !(v.value > 0))) {
-      stop_with(console, std::string("Operating envelope out of range: ") + v.name + " :" +
-                             format_number_field(v.value) + ".");
+      fail(std::string("Operating envelope out of range: ") + v.name + " :" +
+           format_number_field(v.value) + ".");
     }
   }
 }
 
 }  // namespace
 
-void compute_envelope(Console& console, MotorState& m) {
+void compute_envelope(MotorState& m) {
   const X VS = m.VS, KE = m.KE, KT = m.KT, FS = m.FS, FD = m.FD, RC = m.RC;
   m.MINRPM = (1000.0L * (KT * VS - RC * FS)) / (RC * FD + KT * KE);
   m.MAXRPM = (1000.0L * VS) / KE;
@@ -51,13 +49,13 @@ void compute_envelope(Console& console, MotorState& m) {
   m.MAXAMPS = VS / RC;
   m.MAXINOZ = KT * X{m.MAXAMPS} - FS;
   // Exactly zero stall torque is a motor that only just turns: it passes.
-  if (m.MAXINOZ < 0) stop_with(console, "Motor stalled: static drag friction too high.");
+  if (m.MAXINOZ < 0) fail("Motor stalled: static drag friction too high.");
   m.AMPHP =
       (2.0L * VS * FD * RC + (VS * KE * KT + KE * FS * RC)) / ((FD * RC + KE * KT) * (2.0L * RC));
   m.MAXHP = HORSEPOWER(m, m.AMPHP);
   m.AMPEFF = sqrtl(((FD * VS + FS * KE) * VS) / ((FD * RC + KE * KT) * RC));
   m.MAXEFF = EFFICIENCY(m, m.AMPEFF);
-  check_envelope(console, m);
+  check_envelope(m);
 }
 
 }  // namespace pmdc

@@ -9,7 +9,6 @@
 #include "motor/envelope.h"
 #include "motor/motor_state.h"
 #include "platform/bgi/bgi.h"
-#include "platform/console/scripted_console.h"
 #include "platform/screen/screen.h"
 #include "platform/vga/adapter.h"
 #include "raster/GRAPHICS.h"
@@ -38,8 +37,7 @@ inline MotorState motor_with(double VS, double KE, double FS, double FD, double 
   m.FS = FS;
   m.FD = FD;
   m.RC = RC;
-  ScriptedConsole console;
-  compute_envelope(console, m);
+  compute_envelope(m);
   return m;
 }
 

@@ -1,4 +1,4 @@
-#include "motor/acquisition.h"
+#include "app/acquisition.h"
 
 #include <gtest/gtest.h>
 

@@ -117,14 +117,29 @@ TEST(MainSequence, s_and_delete_save_the_motor_without_a_further_key) {
   }
 }
 
-TEST(MainSequence, a_stop_in_the_solver_reads_no_command_key) {
-  // Three unknowns and their points: the solver cannot take more than two.
-  ProgramRun run("12\n\n\n\n\n2\n1\n100\n2\n200\n3\n300\nP");
-  EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.console.remaining_input(), "P");
-  EXPECT_TRUE(run.printer.bytes().empty());
-  const std::string& out = run.console.output();
-  EXPECT_EQ(out.substr(out.rfind('\a')), "\aToo many unknowns for a unique solution.\n");
+TEST(MainSequence, a_failure_of_the_model_is_one_bell_line_and_reads_no_command_key) {
+  const struct {
+    const char* name;
+    std::string input;
+    std::string line;
+  } cases[] = {
+      // Three unknowns and their points: the solver cannot take more than two.
+      {"too_many_unknowns", "12\n\n\n\n\n2\n1\n100\n2\n200\n3\n300\nP",
+       "\aToo many unknowns for a unique solution.\n"},
+      {"rc_without_friction", "12\n5\n0\n0\n\n12\n2000\nP",
+       "\aUnable to solve for Rc when Fs and Fd is zero.\n"},
+      // Stall torque 6.762 * 1 / 2 below the static friction of 4.
+      {"stalled", "1\n5\n4\n0.5\n2\nP", "\aMotor stalled: static drag friction too high.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run(c.input);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.console.remaining_input(), "P");
+    EXPECT_TRUE(run.printer.bytes().empty());
+    const std::string& out = run.console.output();
+    EXPECT_EQ(out.substr(out.rfind('\a')), c.line);
+  }
 }
 
 TEST(MainSequence, a_printer_failure_is_reported_after_graphics_closes) {

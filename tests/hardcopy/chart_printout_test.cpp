@@ -12,7 +12,6 @@
 #include "motor/motor_state.h"
 #include "motor/solver.h"
 #include "platform/bgi/bgi.h"
-#include "platform/console/scripted_console.h"
 #include "platform/printer/printer.h"
 #include "platform/screen/screen.h"
 #include "platform/vga/adapter.h"
@@ -36,8 +35,7 @@ TEST_P(ChartPrintout, every_lit_pixel_and_nothing_else_is_a_dot) {
   MotorState motor;
   motor.VS = m.VS, motor.KE = m.KE, motor.KT = 1.3524L * m.KE;
   motor.FS = m.FS, motor.FD = m.FD, motor.RC = m.RC;
-  ScriptedConsole console;
-  GETMISSINGPARAMETERS(console, motor);
+  GETMISSINGPARAMETERS(motor);
 
   vga::Adapter adapter;
   NullScreen screen;

@@ -8,8 +8,7 @@
 
 #include <string>
 
-#include "platform/console/scripted_console.h"
-#include "platform/program_stop.h"
+#include "motor/motor_failure.h"
 
 namespace pmdc {
 namespace {
@@ -69,9 +68,7 @@ TEST(Envelope, matches_extended_precision_evaluation) {
   for (const auto& c : envelope_cases) {
     SCOPED_TRACE(c.name);
     MotorState m = make_motor(c.motor);
-    ScriptedConsole console;
-    ASSERT_NO_THROW(compute_envelope(console, m)) << console.output();
-    EXPECT_EQ(console.output(), "");
+    ASSERT_NO_THROW(compute_envelope(m));
     EXPECT_EQ(m.MINRPM, c.expected.MINRPM);
     EXPECT_EQ(m.MAXRPM, c.expected.MAXRPM);
     EXPECT_EQ(m.MINAMPS, c.expected.MINAMPS);
@@ -103,14 +100,12 @@ TEST(Envelope, stops_on_stall_and_on_values_a_double_cannot_hold) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MotorState m = make_motor(c.motor);
-    ScriptedConsole console;
     try {
-      compute_envelope(console, m);
-      ADD_FAILURE() << "no stop";
-    } catch (const ProgramStop& stop) {
-      EXPECT_EQ(stop.code, 1);
+      compute_envelope(m);
+      ADD_FAILURE() << "no failure";
+    } catch (const MotorFailure& failure) {
+      EXPECT_EQ(std::string(failure.what()), c.message);
     }
-    EXPECT_EQ(console.output(), std::string("\a") + c.message + "\n");
   }
 }
 

@@ -1,6 +1,6 @@
 // The solver: every row against values worked out independently in 64-bit
 // significand arithmetic, the worked example motor, the damping of the
-// (Ke, Fd) row, and every stop with its one line and exit code.
+// (Ke, Fd) row, and every failure with its one line.
 #include "motor/solver.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/console/scripted_console.h"
-#include "platform/program_stop.h"
+#include "motor/motor_failure.h"
 
 namespace pmdc {
 namespace {
@@ -52,18 +51,16 @@ MotorState make_motor(Missing missing, Given given, Points points) {
 
 struct Outcome {
   bool stopped = false;
-  int code = 0;
-  std::string output;
+  std::string output;  // the failure's line
 };
 
 Outcome run(MotorState& m) {
-  ScriptedConsole console;
   try {
-    GETMISSINGPARAMETERS(console, m);
-  } catch (const ProgramStop& stop) {
-    return {true, stop.code, console.output()};
+    GETMISSINGPARAMETERS(m);
+  } catch (const MotorFailure& failure) {
+    return {true, failure.what()};
   }
-  return {false, 0, console.output()};
+  return {false, ""};
 }
 
 struct Solved {
@@ -372,14 +369,13 @@ const StopCase stop_cases[] = {
      "Invalid solution value for Rc :  0.00000000000000E+0000."},
 };
 
-TEST(Solver, stops_with_one_line_and_exit_code_1) {
+TEST(Solver, fails_with_one_line) {
   for (const StopCase& c : stop_cases) {
     SCOPED_TRACE(c.name);
     MotorState m = make_motor(c.missing, c.given, c.points);
     const Outcome outcome = run(m);
     ASSERT_TRUE(outcome.stopped);
-    EXPECT_EQ(outcome.code, 1);
-    EXPECT_EQ(outcome.output, std::string("\a") + c.message + "\n");
+    EXPECT_EQ(outcome.output, c.message);
   }
 }
 
@@ -393,8 +389,7 @@ TEST(Solver, too_many_unknowns_stop_after_all_points_are_in) {
     m.RPM[4] = 9100;
     const Outcome outcome = run(m);
     ASSERT_TRUE(outcome.stopped);
-    EXPECT_EQ(outcome.code, 1);
-    EXPECT_EQ(outcome.output, "\aToo many unknowns for a unique solution.\n");
+    EXPECT_EQ(outcome.output, "Too many unknowns for a unique solution.");
   }
 }
 

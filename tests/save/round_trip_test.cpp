@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/acquisition.h"
 #include "chart/chart.h"
 #include "chart/display_init.h"
 #include "hardcopy/hardcopy.h"
-#include "motor/acquisition.h"
 #include "motor/solver.h"
 #include "tests/save/save_rig.h"
 
@@ -116,9 +116,7 @@ class RoundTrip : public ::testing::TestWithParam<SolvedMotor> {
 TEST_P(RoundTrip, saved_file_reads_back_without_a_prompt_as_the_same_chart) {
   MotorState motor;
   GetParam().set_up(motor);
-  ScriptedConsole solving;
-  GETMISSINGPARAMETERS(solving, motor);
-  ASSERT_EQ(solving.output(), "");
+  GETMISSINGPARAMETERS(motor);
 
   NullScreen screen;
   Rig rig(screen, "solved.dat\n");
@@ -136,7 +134,7 @@ TEST_P(RoundTrip, saved_file_reads_back_without_a_prompt_as_the_same_chart) {
   MotorState again;
   ScriptedConsole later;
   GETMOTORPARAMETERS(later, again, {"solved.dat"});
-  GETMISSINGPARAMETERS(later, again);
+  GETMISSINGPARAMETERS(again);
   EXPECT_EQ(later.remaining_input(), "");
   EXPECT_EQ(later.output().find("Input"), std::string::npos) << later.output();
   EXPECT_FALSE(again.FINDKE || again.FINDKT || again.FINDFS || again.FINDFD || again.FINDRC);

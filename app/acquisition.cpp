@@ -1,26 +1,44 @@
-#include "motor/acquisition.h"
+#include "app/acquisition.h"
 
 #include <string>
 
-#include "app/numeric_syntax.h"
+#include "app/stop.h"
 #include "app/value_prompts.h"
-#include "platform/program_stop.h"
+#include "motor/numeric_syntax.h"
 
 namespace pmdc {
 namespace {
 
-void bell_line(Console& console, const std::string& text) {
-  console.write(std::string(1, BELL));
-  console.write_line(text);
+// What each prompt calls the field it asks for.
+std::string_view field_label(MotorField field) {
+  switch (field) {
+    case MotorField::VS:
+      return "power supply voltage  (Volts)";
+    case MotorField::KE:
+      return "voltage constant (Volts/KRPM)";
+    case MotorField::KT:
+      return "torque constant   (In*Oz/Amp)";
+    case MotorField::FS:
+      return "static drag friction  (In*Oz)";
+    case MotorField::FD:
+      return "damping friction (In*Oz/KRPM)";
+    case MotorField::RC:
+      return "total motor resistance (Ohms)";
+  }
+  return {};
 }
 
-// The supply voltage is never solved, so a blank answer cannot stand: it is
-// refused like any other answer and the next line (or prompt) is read.
-void read_supply_voltage(Console& console, MotorState& motor) {
+// One field from the data file's next line or the console. A blank answer
+// to a field that is never solved is refused like any other bad answer, and
+// the next line (or prompt) is read.
+void read_field(Console& console, DataFile& file, MotorField field, double& value, bool& blank) {
   for (;;) {
-    bool blank = false;
-    GETABOVE(console, motor.DATAFILE, "power supply voltage  (Volts)", motor.VS, blank);
-    if (!blank) return;
+    if (must_be_above_zero(field)) {
+      GETABOVE(console, file, field_label(field), value, blank);
+    } else {
+      GETVALUE(console, file, field_label(field), value, blank);
+    }
+    if (!blank || can_be_solved(field)) return;
     bell_line(console, "The power supply voltage cannot be solved: enter a value above zero.");
   }
 }
@@ -56,25 +74,16 @@ void GETMOTORPARAMETERS(Console& console, MotorState& motor, const std::vector<s
   if (with_file) {
     motor.FILENAME = args.front();
     if (!motor.DATAFILE.open(motor.FILENAME)) {
-      bell_line(console, "Unable to find motor data file " + motor.FILENAME + ".");
-      throw ProgramStop{1};
+      stop_with(console, "Unable to find motor data file " + motor.FILENAME + ".");
     }
   }
-  read_supply_voltage(console, motor);
-  GETABOVE(console, motor.DATAFILE, "voltage constant (Volts/KRPM)", motor.KE, motor.FINDKE);
-  if (motor.FINDKE) {
-    GETABOVE(console, motor.DATAFILE, "torque constant   (In*Oz/Amp)", motor.KT, motor.FINDKT);
-    if (!motor.FINDKT) {
-      motor.KE = static_cast<long double>(motor.KT) / TE;
-      motor.FINDKE = false;
-    }
-  } else {
-    motor.KT = TE * static_cast<long double>(motor.KE);
-    motor.FINDKT = false;
+  DataFileFields fields;
+  while (const std::optional<MotorField> field = fields.next()) {
+    double value = 0;
+    bool blank = false;
+    read_field(console, motor.DATAFILE, *field, value, blank);
+    fields.take(motor, value, blank);
   }
-  GETVALUE(console, motor.DATAFILE, "static drag friction  (In*Oz)", motor.FS, motor.FINDFS);
-  GETVALUE(console, motor.DATAFILE, "damping friction (In*Oz/KRPM)", motor.FD, motor.FINDFD);
-  GETABOVE(console, motor.DATAFILE, "total motor resistance (Ohms)", motor.RC, motor.FINDRC);
   if (with_file) motor.DATAFILE.close();
 
   for (const bool find : {motor.FINDKE, motor.FINDFS, motor.FINDFD, motor.FINDRC}) {

@@ -1,4 +1,4 @@
-#include "app/numeric_syntax.h"
+#include "motor/numeric_syntax.h"
 
 #include <algorithm>
 #include <cmath>
