@@ -293,7 +293,7 @@ void Adapter::store_string16(std::uint16_t offset, std::uint16_t value, std::uin
 void Adapter::reset_registers(std::uint8_t mode) {
   gc_ = GraphicsController{};
   const std::array<std::uint8_t, GC_REGISTER_COUNT> gc_defaults = {0x00, 0x00, 0x00, 0x00, 0x00,
-                                                   0x00, 0x05, 0x0F, 0xFF};
+                                                                   0x00, 0x05, 0x0F, 0xFF};
   for (std::size_t i = 0; i < gc_defaults.size(); ++i)
     gc_.write(static_cast<std::uint8_t>(i), gc_defaults[i]);
 

@@ -11,9 +11,9 @@ inline constexpr int SCREEN_WIDTH = 640;
 inline constexpr int SCREEN_HEIGHT = 480;
 inline constexpr int MAX_X = SCREEN_WIDTH - 1;
 inline constexpr int MAX_Y = SCREEN_HEIGHT - 1;
-inline constexpr int PIXELS_PER_BYTE = 8;                           // planar modes
+inline constexpr int PIXELS_PER_BYTE = 8;                              // planar modes
 inline constexpr int BYTES_PER_LINE = SCREEN_WIDTH / PIXELS_PER_BYTE;  // 80
-inline constexpr int BYTES_PER_LINE_256 = SCREEN_WIDTH;               // one byte a pixel
+inline constexpr int BYTES_PER_LINE_256 = SCREEN_WIDTH;                // one byte a pixel
 inline constexpr int PLANE_COUNT = 4;
 inline constexpr int COLOUR_COUNT = 16;
 

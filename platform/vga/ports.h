@@ -42,8 +42,9 @@ inline constexpr std::uint8_t SEQ_MAP_MASK = 0x02;
 inline constexpr std::uint8_t SEQ_EXTENSIONS = 0x06;  // EAh enables 80h..FFh, AEh disables
 inline constexpr std::uint8_t EXTENSIONS_ON = 0xEA;
 inline constexpr std::uint8_t EXTENSIONS_OFF = 0xAE;
-inline constexpr std::uint8_t SEQ_BANK_HIGH = 0xF6;  // bit 0: read bank bit 2, bit 2: write bank bit 2
-inline constexpr std::uint8_t SEQ_BANK_LOW = 0xF9;   // bit 0: bank bit 0
+inline constexpr std::uint8_t SEQ_BANK_HIGH =
+    0xF6;  // bit 0: read bank bit 2, bit 2: write bank bit 2
+inline constexpr std::uint8_t SEQ_BANK_LOW = 0xF9;  // bit 0: bank bit 0
 inline constexpr std::uint8_t SEQ_FIRST_EXTENDED = 0x80;
 
 // Miscellaneous Output bit 5 (odd/even page) doubles as bank bit 1.
