@@ -6,11 +6,11 @@
 # Usage: tools/ensure-deps.sh [run|test|bench]   (default test)
 # PMDC_WITH_SDL=OFF leaves out SDL2 (the window).
 set -e
-need="cmake g++ make pkg-config libpng-dev"
+need="cmake g++ make pkg-config libdeflate-dev"
 [ "${PMDC_WITH_SDL:-AUTO}" = OFF ] || need="$need libsdl2-dev"
 case "${1:-test}" in
   run) ;;
-  test) need="$need libgtest-dev" ;;
+  test) need="$need libgtest-dev libpng-dev" ;;
   bench) need="$need libbenchmark-dev time" ;;
   *) echo "usage: tools/ensure-deps.sh [run|test|bench]" >&2; exit 2 ;;
 esac
@@ -21,6 +21,7 @@ present() {
     g++) command -v "${CXX:-g++}" >/dev/null 2>&1 ;;
     pkg-config) command -v pkg-config >/dev/null 2>&1 ;;
     libpng-dev) pkg-config --exists libpng 2>/dev/null ;;
+    libdeflate-dev) pkg-config --exists libdeflate 2>/dev/null ;;
     libsdl2-dev) pkg-config --exists sdl2 2>/dev/null ;;
     libgtest-dev) pkg-config --exists gtest 2>/dev/null || [ -f /usr/include/gtest/gtest.h ] ;;
     libbenchmark-dev) pkg-config --exists benchmark 2>/dev/null ;;
@@ -33,7 +34,8 @@ present() {
 described() {
   case "$1" in
     g++) echo "a C++20 compiler (${CXX:-g++})" ;;
-    libpng-dev) echo "libpng headers (pkg-config libpng)" ;;
+    libpng-dev) echo "libpng headers (pkg-config libpng), for the tests" ;;
+    libdeflate-dev) echo "libdeflate headers (pkg-config libdeflate)" ;;
     libsdl2-dev) echo "SDL2 headers (pkg-config sdl2; make WITH_SDL=OFF builds without the window)" ;;
     libgtest-dev) echo "GoogleTest (pkg-config gtest)" ;;
     libbenchmark-dev) echo "Google Benchmark (pkg-config benchmark)" ;;

@@ -1,13 +1,19 @@
-// The screen as an 8-bit indexed PNG: pixel values are colour indexes 0..15,
-// PLTE holds what each index shows through the attribute palette and DAC.
+// The screen as an indexed PNG (4 bits a pixel): pixel values are colour
+// indexes 0..15, PLTE holds what each index shows through the attribute
+// palette and DAC.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/png/png_encoder.h"
 #include "platform/vga/adapter.h"
 
 namespace pmdc {
+
+// The screen's PNG file in memory (empty when memory runs out).
+std::vector<std::uint8_t> encode_screen_png(const vga::Adapter& adapter);
 
 // Writes to a temporary file beside path and renames it into place.
 // Returns a one-line reason on failure.

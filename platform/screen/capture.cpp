@@ -14,8 +14,8 @@ Frame capture(const vga::Adapter& adapter) {
   for (int i = 0; i < 16; ++i) frame.palette[i] = adapter.shown_color(i);
   const vga::Rgb6 border = adapter.dac(adapter.overscan());
   frame.border = {scale6(border.r), scale6(border.g), scale6(border.b)};
-  for (int y = 0; y < SCREEN_HEIGHT; ++y)
-    for (int x = 0; x < SCREEN_WIDTH; ++x) frame.at(x, y) = adapter.pixel(x, y) & 15;
+  adapter.read_indexes(frame.index.data());
+  for (std::uint8_t& i : frame.index) i &= 15;
   return frame;
 }
 

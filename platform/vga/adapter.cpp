@@ -60,6 +60,25 @@ void update_words(PlaneWord* p, std::uint32_t n, PlaneWord change, F f) {
   for (; i < n; ++i) p[i] = (f(p[i]) & change) | (p[i] & ~change);
 }
 
+// Plane byte b spread to eight bytes of 0 or 1, the leftmost pixel (bit 7)
+// in the lowest byte: four lookups and three shifts give eight indexes.
+constexpr std::array<std::uint64_t, 256> SPREAD_BITS = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned b = 0; b < 256; ++b)
+    for (unsigned i = 0; i < 8; ++i) table[b] |= std::uint64_t{(b >> (7 - i)) & 1u} << (8 * i);
+  return table;
+}();
+
+// The same for nibbles: bit 7 - i of b to bit 0 of nibble i, the first
+// pixel in the high nibble of the lowest byte.
+constexpr std::array<std::uint32_t, 256> SPREAD_NIBBLES = [] {
+  std::array<std::uint32_t, 256> table{};
+  for (unsigned b = 0; b < 256; ++b)
+    for (unsigned i = 0; i < 8; ++i)
+      table[b] |= std::uint32_t{(b >> (7 - i)) & 1u} << (8 * (i / 2) + (i % 2 == 0 ? 4 : 0));
+  return table;
+}();
+
 constexpr std::uint8_t MISC_PLANAR = 0xE3;  // colour I/O, RAM on, 25 MHz, 480-line sync
 constexpr std::uint8_t MISC_256 = 0xC3;     // as planar, page bit clear: bank 0 after the set
 constexpr std::uint8_t MISC_TEXT = 0x67;
@@ -355,6 +374,35 @@ std::uint8_t Adapter::seq_register(std::uint8_t index) const {
 
 std::uint8_t Adapter::attribute_register(std::uint8_t index) const {
   return index < attr_.raw.size() ? attr_.raw[index] : 0x00;
+}
+
+void Adapter::read_indexes(std::uint8_t* out) const {
+  if (mode_ == MODE_640X480X256) {
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+      for (int x = 0; x < SCREEN_WIDTH; ++x) *out++ = pixel(x, y);
+    return;
+  }
+  for (std::uint32_t offset = 0; offset < BYTES_PER_LINE * SCREEN_HEIGHT; ++offset) {
+    const PlaneWord w = planes_[offset];
+    std::uint64_t eight = 0;
+    for (int p = 0; p < PLANE_COUNT; ++p) eight |= SPREAD_BITS[lane(w, p)] << p;
+    std::memcpy(out + PIXELS_PER_BYTE * offset, &eight, sizeof eight);
+  }
+}
+
+void Adapter::read_row_nibbles(int y, std::uint8_t* out) const {
+  if (mode_ == MODE_640X480X256) {
+    for (int x = 0; x < SCREEN_WIDTH; x += 2)
+      *out++ = static_cast<std::uint8_t>((pixel(x, y) & 0x0F) << 4 | (pixel(x + 1, y) & 0x0F));
+    return;
+  }
+  const std::uint32_t first = planar_offset(0, static_cast<std::uint32_t>(y));
+  for (std::uint32_t b = 0; b < BYTES_PER_LINE; ++b) {
+    const PlaneWord w = planes_[first + b];
+    std::uint32_t four = 0;
+    for (int p = 0; p < PLANE_COUNT; ++p) four |= SPREAD_NIBBLES[lane(w, p)] << p;
+    std::memcpy(out + 4 * b, &four, sizeof four);
+  }
 }
 
 Rgb8 Adapter::shown_color(int index) const {

@@ -145,6 +145,14 @@ class Adapter {
     const PlaneWord bits = (w >> (7 - (ux & 7))) & 0x01010101u;
     return static_cast<std::uint8_t>((bits * 0x01020408u) >> 24) & 0x0F;  // gather lanes
   }
+  // The colour indexes of the whole screen, row by row, into out (which
+  // holds SCREEN_WIDTH * SCREEN_HEIGHT bytes): what pixel() gives for every
+  // pixel, a plane word at a time.
+  void read_indexes(std::uint8_t* out) const;
+  // Row y's indexes two a byte, the left pixel in the high nibble
+  // (SCREEN_WIDTH / 2 bytes): a PNG's 4-bit row, read without a copy of
+  // the whole screen.
+  void read_row_nibbles(int y, std::uint8_t* out) const;
   // What colour index c shows: attribute palette, then DAC, 6 bits scaled
   // to 8 as v*255/63 rounded. (256-colour mode: the DAC entry itself.)
   Rgb8 shown_color(int index) const;

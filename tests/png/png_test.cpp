@@ -20,6 +20,7 @@ namespace pmdc {
 namespace {
 
 struct Decoded {
+  png_uint_32 x_per_metre = 0;  // pHYs, 0 when absent
   bool ok = false;
   png_uint_32 width = 0, height = 0;
   int bit_depth = 0, color_type = 0;
@@ -46,7 +47,10 @@ Decoded decode(const std::string& path) {
   png_colorp plte = nullptr;
   int entries = 0;
   if (png_get_PLTE(png, info, &plte, &entries) != 0) d.palette.assign(plte, plte + entries);
-  if (d.bit_depth == 8 && png_get_rowbytes(png, info) == d.width) {
+  d.x_per_metre = png_get_x_pixels_per_meter(png, info);
+  png_set_packing(png);  // one byte a pixel whatever the depth
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) == d.width) {
     d.pixels.resize(static_cast<std::size_t>(d.width) * d.height);
     for (png_uint_32 y = 0; y < d.height; ++y)
       png_read_row(png, d.pixels.data() + y * d.width, nullptr);
@@ -135,7 +139,7 @@ TEST(ScreenshotPng, holds_the_colour_indexes_and_what_each_shows) {
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(d.width, 640u);
   EXPECT_EQ(d.height, 480u);
-  EXPECT_EQ(d.bit_depth, 8);
+  EXPECT_EQ(d.bit_depth, 4) << "16 colours take four bits a pixel";
   EXPECT_EQ(d.color_type, PNG_COLOR_TYPE_PALETTE);
   ASSERT_EQ(d.palette.size(), 16u);
   for (int i = 0; i < 16; ++i) {
@@ -226,6 +230,67 @@ TEST(ScreenshotPng, a_write_that_fails_midway_removes_the_temporary_file) {
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(*failure, "Unable to write screenshot " + path + ": " + std::strerror(EFBIG));
   EXPECT_TRUE(dir.entries().empty());
+}
+
+// Any palette image: the depth follows the palette, odd widths end their
+// rows in a partial byte, and the physical size is kept when asked for.
+TEST(EncodePng, every_depth_decodes_to_the_same_indexes) {
+  struct Case {
+    const char* name;
+    int width, height, colours, dpi, depth;
+  };
+  const Case cases[] = {
+      {"two colours, one bit", 13, 5, 2, 300, 1},
+      {"four colours, two bits", 7, 3, 4, 0, 2},
+      {"sixteen colours, four bits", 641, 2, 16, 0, 4},
+      {"many colours, eight bits", 31, 9, 200, 72, 8},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IndexedImage image;
+    image.width = c.width;
+    image.height = c.height;
+    image.dots_per_inch = c.dpi;
+    for (int i = 0; i < c.colours; ++i)
+      image.palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i),
+                               static_cast<std::uint8_t>(i * 3)});
+    for (int i = 0; i < c.width * c.height; ++i)
+      image.index.push_back(static_cast<std::uint8_t>((i * 7 + i / c.width) % c.colours));
+    const std::vector<std::uint8_t> bytes = encode_png(image);
+    ASSERT_FALSE(bytes.empty());
+    const std::string path = dir.path() + "/image.png";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    const Decoded d = decode(path);
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.bit_depth, c.depth);
+    EXPECT_EQ(d.width, static_cast<png_uint_32>(c.width));
+    EXPECT_EQ(d.palette.size(), static_cast<std::size_t>(c.colours));
+    EXPECT_EQ(d.pixels, image.index);
+    EXPECT_EQ(d.x_per_metre, c.dpi == 0 ? 0u : static_cast<png_uint_32>(c.dpi / 0.0254 + 0.5));
+  }
+}
+
+TEST(EncodePng, malformed_images_give_no_bytes) {
+  IndexedImage good;
+  good.width = 2;
+  good.height = 1;
+  good.index = {0, 1};
+  good.palette = {{0, 0, 0}, {255, 255, 255}};
+  ASSERT_FALSE(encode_png(good).empty());
+  IndexedImage index_beyond_palette = good;
+  index_beyond_palette.index[1] = 2;
+  IndexedImage wrong_size = good;
+  wrong_size.index.push_back(0);
+  IndexedImage no_palette = good;
+  no_palette.palette.clear();
+  IndexedImage no_width = good;
+  no_width.width = 0;
+  for (const IndexedImage* bad : {&index_beyond_palette, &wrong_size, &no_palette, &no_width})
+    EXPECT_TRUE(encode_png(*bad).empty());
 }
 
 }  // namespace

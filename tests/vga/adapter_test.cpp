@@ -359,6 +359,40 @@ TEST_F(AdapterTest, pixel_reads_the_planes_without_touching_the_latches) {
   EXPECT_EQ(latches(), before);
 }
 
+// The whole-screen and whole-row reads are what pixel() says, pixel by
+// pixel, in the planar mode and in the 256-colour mode alike.
+TEST(AdapterScreenReads, indexes_and_row_nibbles_match_pixel_in_both_modes) {
+  for (const std::uint8_t mode : {pmdc::vga::MODE_640X480X16, pmdc::vga::MODE_640X480X256}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Adapter a;
+    a.bios_set_mode(mode);
+    std::uint32_t seed = 12345;
+    for (std::uint32_t offset = 0; offset < 65536; ++offset) {
+      seed = seed * 1103515245u + 12345u;
+      if (mode == pmdc::vga::MODE_640X480X16) {
+        a.set_plane_byte(static_cast<int>(seed >> 30), static_cast<std::uint16_t>(offset),
+                         static_cast<std::uint8_t>(seed >> 16));
+      } else {
+        a.write(static_cast<std::uint16_t>(offset), static_cast<std::uint8_t>(seed >> 16));
+      }
+    }
+    std::vector<std::uint8_t> all(640 * 480);
+    a.read_indexes(all.data());
+    std::vector<std::uint8_t> row(320);
+    int wrong_index = 0, wrong_nibble = 0;
+    for (int y = 0; y < 480; ++y) {
+      a.read_row_nibbles(y, row.data());
+      for (int x = 0; x < 640; ++x) {
+        wrong_index += all[y * 640 + x] != a.pixel(x, y);
+        const int nibble = x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F;
+        wrong_nibble += nibble != (a.pixel(x, y) & 0x0F);
+      }
+    }
+    EXPECT_EQ(wrong_index, 0);
+    EXPECT_EQ(wrong_nibble, 0);
+  }
+}
+
 TEST_F(AdapterTest, dac_moves_on_after_every_third_byte_and_wraps_after_255) {
   vga.out8(pmdc::vga::DAC_WRITE_INDEX, 254);
   const std::uint8_t bytes[] = {1, 2, 3, 4, 5, 0xFF, 7, 8, 9, 10};
