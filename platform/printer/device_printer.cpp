@@ -22,7 +22,9 @@ namespace pmdc {
 
 namespace {
 
-constexpr std::size_t BUFFER_BYTES = 8192;
+// A whole Epson printout (38,828 bytes) fits, so it leaves in one write
+// where the destination takes it; a command is written as it reads.
+constexpr std::size_t BUFFER_BYTES = 65536;
 
 std::string reason(int error) {
   return std::strerror(error);
