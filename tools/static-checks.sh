@@ -1,11 +1,14 @@
 #!/bin/sh
-# clang-tidy (checks in .clang-tidy) and cppcheck over every source of the
+# The layer rule (tools/check-layers.sh), then clang-tidy (checks in
+# .clang-tidy) and cppcheck over every source of the
 # project listed in the compile database; any finding fails the script.
 # BUILD_DIR (default build) holds compile_commands.json; it is configured
 # when missing.
 set -eu
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
+# First the fast one: no include climbs a layer.
+sh tools/check-layers.sh
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 case "$BUILD_DIR" in /*) ;; *) BUILD_DIR="$ROOT/$BUILD_DIR" ;; esac
