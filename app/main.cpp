@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app/graphics_display.h"
 #include "app/main_sequence.h"
 #include "platform/bgi/bgi.h"
 #include "platform/console/terminal_console.h"
 #include "platform/printer/device_printer.h"
 #include "platform/program_stop.h"
+#include "platform/screen/key_source.h"
 #include "platform/screen/presenters.h"
 #include "platform/vga/adapter.h"
 
@@ -25,20 +27,22 @@ int run(const std::vector<std::string>& args) {
   const Settings settings = settings_from_environment();
   TerminalConsole console;
   vga::Adapter adapter;
-  ScreenSettings screen_settings;
-  screen_settings.display = settings.display;
-  screen_settings.title = args.empty() ? "pmdc" : "pmdc - " + args.front();
-  screen_settings.console_is_terminal = console.is_terminal();
+  DisplaySettings display_settings;
+  display_settings.display = settings.display;
+  display_settings.console_is_terminal = console.is_terminal();
   std::string error;
-  std::unique_ptr<Screen> screen = make_screen(screen_settings, error);
-  if (!screen) {
+  std::unique_ptr<Display> display = make_display(display_settings, error);
+  if (!display) {
     console.write(std::string(1, BELL));
     console.write_line(error);
     return 1;
   }
-  Bgi bgi(adapter, *screen);
+  display->set_title(args.empty() ? "pmdc" : "pmdc - " + args.front());
+  DisplayDuringGraphics display_during_graphics(*display, adapter);
+  Bgi bgi(adapter, &display_during_graphics);
+  ConsoleAndWindowKeys keys(console, *display);
   std::unique_ptr<Printer> printer = make_printer(settings.printer);
-  Machine machine{console, adapter, bgi, *screen, *printer};
+  Machine machine{console, adapter, bgi, *display, keys, *printer};
   return run_pmdc(machine, args, settings);
 }
 

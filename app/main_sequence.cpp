@@ -4,13 +4,14 @@
 #include <cstdlib>
 
 #include "app/acquisition.h"
+#include "app/key_wait.h"
+#include "app/save_prompt.h"
 #include "app/stop.h"
 #include "app/version.h"
 #include "chart/chart.h"
 #include "chart/display_init.h"
 #include "hardcopy/hardcopy.h"
 #include "motor/motor_failure.h"
-#include "motor/save.h"
 #include "motor/solver.h"
 #include "platform/png/png_writer.h"
 #include "platform/program_stop.h"
@@ -25,15 +26,6 @@ std::string environment(const char* name) {
 
 std::uint8_t upper_case(std::uint8_t code) {
   return code >= 'a' && code <= 'z' ? static_cast<std::uint8_t>(code - 32) : code;
-}
-
-// The next key, or nullopt when no key will come (window closed, input ended).
-std::optional<std::uint8_t> next_key(Machine& machine) {
-  for (;;) {
-    const KeyRead key = machine.screen.read_key(machine.console);
-    if (key.kind == KeyRead::Kind::key) return key.code;
-    if (key.kind == KeyRead::Kind::end) return std::nullopt;
-  }
 }
 
 // The model's failures are the dialogue's to show: bell, the line, stop.
@@ -111,17 +103,12 @@ void LISTINSTRUCTIONS(Console& console) {
 }
 
 void GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, MotorState& motor) {
-  // The wait blocks in the screen or the console; no key at all (the input
-  // ended, the window closed) is a key that is no command.
-  std::uint8_t KEYTYPED = 0;
-  const std::optional<std::uint8_t> key = next_key(machine);
+  // No key at all (the input ended, the window closed) is a key that is no
+  // command; an extended key counts by its second code.
+  KeyWait wait(machine);
+  const std::optional<DosKey> key = wait.next_key();
   if (!key) return;
-  KEYTYPED = upper_case(*key);
-  if (KEYTYPED == 0) {
-    const std::optional<std::uint8_t> second = next_key(machine);
-    if (!second) return;
-    KEYTYPED = upper_case(*second);
-  }
+  const std::uint8_t KEYTYPED = upper_case(key->code);
   if (KEYTYPED == 'P') PRINTHARDCOPY(machine.bgi, machine.printer);
   if (KEYTYPED == 'S') SAVEMOTORDATA(machine, raster, motor);
 }

@@ -25,7 +25,6 @@
 #include "motor/solver.h"
 #include "platform/bgi/bgi.h"
 #include "platform/printer/printer.h"
-#include "platform/screen/screen.h"
 #include "platform/vga/adapter.h"
 #include "raster/GRAPHICS.h"
 
@@ -142,8 +141,7 @@ pmdc::MotorState example_motor() {
 
 struct Display {
   pmdc::vga::Adapter adapter;
-  pmdc::NullScreen screen;
-  pmdc::Bgi bgi{adapter, screen};
+  pmdc::Bgi bgi{adapter};
   pmdc::GRAPHICS::Raster raster{adapter};
   Display() { pmdc::RESETDISPLAYPARAMETERS(bgi, raster); }
 };

@@ -24,7 +24,8 @@
 #include "platform/console/scripted_console.h"
 #include "platform/machine.h"
 #include "platform/printer/printer.h"
-#include "platform/screen/screen.h"
+#include "platform/screen/display.h"
+#include "platform/screen/key_source.h"
 #include "platform/vga/adapter.h"
 
 namespace {
@@ -135,10 +136,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   BoundedConsole console(console_input);
   pmdc::vga::Adapter adapter;
-  pmdc::NullScreen screen;
-  pmdc::Bgi bgi(adapter, screen);
+  pmdc::NullDisplay display;
+  pmdc::ConsoleAndWindowKeys keys(console, display);
+  pmdc::Bgi bgi(adapter);
   pmdc::MemoryPrinter printer;
-  pmdc::Machine machine{console, adapter, bgi, screen, printer};
+  pmdc::Machine machine{console, adapter, bgi, display, keys, printer};
   pmdc::Settings settings;
   settings.display = "none";
   int code = 0;

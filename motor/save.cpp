@@ -1,133 +1,22 @@
-// The S key: a file name asked for in a strip across the top of the chart,
-// then the solved motor in the data file's written form. An existing file is
-// replaced whole or left alone; a failed save is never reported as done.
+// A failed save is never reported as done.
 #include "motor/save.h"
 
 #include <array>
-#include <optional>
-#include <string>
-#include <string_view>
 
-#include "chart/black_behind_text.h"
 #include "motor/number_field.h"
 #include "platform/files/output_file.h"
-#include "platform/program_stop.h"
 
 namespace pmdc {
 
-namespace {
-
-constexpr std::string_view DEFAULT_FILENAME = "Quenvali.Dat";
-constexpr std::string_view PROMPT = "Input data file name [Quenvali.Dat] : ";
-constexpr std::size_t MAX_NAME = 255;
-
-// Where the name is typed: directly after the prompt, on its text row.
-constexpr int NAME_COLUMN = 54;  // console columns, from 1
-constexpr int NAME_ROW = 1;
-constexpr std::int16_t NAME_X = 424;  // (NAME_COLUMN - 1) * 8
-constexpr std::int16_t NAME_Y = 5;
-constexpr int CELL = 8;
-
-constexpr std::uint8_t KEY_BACKSPACE = 8;
-constexpr std::uint8_t KEY_ENTER = 13;
-constexpr std::uint8_t KEY_ESCAPE = 27;
-constexpr std::uint8_t NAME_COLOR = 15;
-
-[[noreturn]] void stop(Console& console, const std::string& line) {
-  std::string message(1, BELL);
-  message += line;
-  console.write_line(message);
-  throw ProgramStop{1};
-}
-
-// The cell of the i-th typed character, made black again. The raster's bit
-// pattern may be a dotted one left by the chart: a solid block is needed
-// here, and the chart's pattern is put back afterwards.
-void erase_cell(GRAPHICS::Raster& raster, std::size_t i) {
-  // Cells past the right edge were never drawn; blanking them would wrap
-  // around onto the rows below.
-  if (NAME_X + CELL * i + (CELL - 1) > GRAPHICS::MAXHORZ) return;
-  const std::uint16_t pattern = raster.bit_pattern();
-  raster.SETBITPATTERN(0xFFFF);
-  BLACKBEHINDTEXT(raster, static_cast<std::uint16_t>(NAME_X + CELL * i),
-                  static_cast<std::uint16_t>(NAME_Y), CELL - 1, CELL - 1);
-  raster.SETBITPATTERN(pattern);
-}
-
-// A window shows no console, so the name is typed into the chart itself
-// and edited there. nullopt when the window closes or input ends.
-std::optional<std::string> read_name_in_window(Machine& machine, GRAPHICS::Raster& raster) {
-  std::string name;
-  for (;;) {
-    machine.screen.present();
-    const KeyRead key = machine.screen.read_key(machine.console);
-    if (key.kind == KeyRead::Kind::end) return std::nullopt;
-    if (key.kind != KeyRead::Kind::key) continue;
-    if (key.code == 0) {
-      // An extended key: its second code names a key, not a character.
-      const KeyRead second = machine.screen.read_key(machine.console);
-      if (second.kind == KeyRead::Kind::end) return std::nullopt;
-      continue;
-    }
-    if (key.code == KEY_ENTER) return name;
-    if (key.code == KEY_BACKSPACE) {
-      // A character typed as several UTF-8 bytes is taken back whole.
-      while (!name.empty() && (static_cast<unsigned char>(name.back()) & 0xC0) == 0x80) {
-        name.pop_back();
-        erase_cell(raster, name.size());
-      }
-      if (!name.empty()) {
-        name.pop_back();
-        erase_cell(raster, name.size());
-      }
-    } else if (key.code == KEY_ESCAPE) {
-      // As at a console line: Escape throws away what was typed so far.
-      while (!name.empty()) {
-        name.pop_back();
-        erase_cell(raster, name.size());
-      }
-    } else if (key.code >= 32 && key.code != 127 && name.size() < MAX_NAME) {
-      const char c = static_cast<char>(key.code);
-      machine.bgi.SetColor(NAME_COLOR);
-      machine.bgi.OutTextXY(static_cast<std::int16_t>(NAME_X + CELL * name.size()), NAME_Y,
-                            std::string_view(&c, 1));
-      name += c;
-    }
-  }
-}
-
-std::optional<std::string> read_name(Machine& machine, GRAPHICS::Raster& raster) {
-  if (machine.screen.takes_text()) return read_name_in_window(machine, raster);
-  machine.console.goto_xy(NAME_COLUMN, NAME_ROW);
-  std::optional<std::string> line = machine.console.read_line();
-  if (line && line->size() > MAX_NAME) line->resize(MAX_NAME);
-  return line;
-}
-
-}  // namespace
-
-void SAVEMOTORDATA(Machine& machine, GRAPHICS::Raster& raster, MotorState& motor) {
-  machine.bgi.SetColor(15);
-  machine.console.text_color(15, 0);
-  BLACKBEHINDTEXT(raster, 0, 0, 640, 20);
-  machine.bgi.OutTextXY(120, 5, PROMPT);
-
-  const std::optional<std::string> typed = read_name(machine, raster);
-  if (!typed) stop(machine.console, "Input ended before a file name was given; nothing was saved.");
-  motor.FILENAME = typed->empty() ? std::string(DEFAULT_FILENAME) : *typed;
-
+std::optional<std::string> write_motor_data(const MotorState& motor, const std::string& name) {
   OutputFile file;
-  if (!file.create(motor.FILENAME)) {
-    stop(machine.console, "Unable to create motor data file " + motor.FILENAME + ".");
-  }
+  if (!file.create(name)) return "Unable to create motor data file " + name + ".";
   for (const double value : std::array{motor.VS, motor.KE, motor.FS, motor.FD, motor.RC}) {
     file.write(format_number_field(value));
     file.write("\r\n");
   }
-  if (!file.close()) {
-    stop(machine.console,
-         "Unable to write motor data file " + motor.FILENAME + ": " + file.error() + ".");
-  }
+  if (!file.close()) return "Unable to write motor data file " + name + ": " + file.error() + ".";
+  return std::nullopt;
 }
 
 }  // namespace pmdc

@@ -1,12 +1,16 @@
-// The S key: asks for a file name on the chart and writes the motor data.
+// The motor data in the data file's written form: five lines, VS, KE, FS,
+// FD and RC, each a number field and CR LF.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "motor/motor_state.h"
-#include "platform/machine.h"
-#include "raster/GRAPHICS.h"
 
 namespace pmdc {
 
-void SAVEMOTORDATA(Machine& machine, GRAPHICS::Raster& raster, MotorState& motor);
+// Writes the motor to the file name; an existing file is replaced whole or
+// left alone. The message saying why, when it could not be saved.
+std::optional<std::string> write_motor_data(const MotorState& motor, const std::string& name);
 
 }  // namespace pmdc

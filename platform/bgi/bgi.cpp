@@ -59,7 +59,8 @@ int floor_div8(int v) {
 
 }  // namespace
 
-Bgi::Bgi(vga::Adapter& adapter, Screen& screen) : adapter_(adapter), screen_(screen) {}
+Bgi::Bgi(vga::Adapter& adapter, GraphicsModeListener* listener)
+    : adapter_(adapter), listener_(listener) {}
 
 std::int16_t Bgi::RegisterBGIdriver(const void* driver) {
   if (driver != static_cast<const void*>(EGAVGADRIVERPROC)) {
@@ -79,7 +80,7 @@ void Bgi::InitGraph(std::int16_t& GRAPHDRIVER, std::int16_t& GRAPHMODE, std::str
     failure = grFileNotFound;
   } else if (GRAPHMODE != VGAHi) {
     failure = grInvalidMode;
-  } else if (!in_graphics_ && !screen_.open(adapter_)) {
+  } else if (!in_graphics_ && listener_ && !listener_->entering_graphics()) {
     failure = grNotDetected;
   }
   if (failure != grOk) {
@@ -163,7 +164,7 @@ void Bgi::draw_glyph(int cell_x, int cell_y, unsigned char ch) {
 void Bgi::CloseGraph() {
   if (!in_graphics_) return;
   adapter_.bios_set_mode(vga::MODE_TEXT_80X25);
-  screen_.close();
+  if (listener_) listener_->left_graphics();
   in_graphics_ = false;
 }
 

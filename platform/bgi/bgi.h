@@ -1,14 +1,13 @@
 // Our own small graphics library: mode set-up, text in the 8 x 8 font,
 // pixel read-back and closing, on the adapter model.
 //
-// CONTRACT (used by chart/, hardcopy/, motor/save, app/): these names and
+// CONTRACT (used by chart/, hardcopy/ and app/): these names and
 // signatures stay.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
-#include "platform/screen/screen.h"
 #include "platform/vga/adapter.h"
 
 namespace pmdc {
@@ -24,9 +23,19 @@ inline constexpr std::int16_t grInvalidMode = -10;
 // The linked-in driver whose address RegisterBGIdriver takes.
 extern const unsigned char EGAVGADRIVERPROC[];
 
+// Told when graphics starts and ends, so that whoever shows the picture can
+// open and close. Graphics cannot start when entering_graphics says no.
+class GraphicsModeListener {
+ public:
+  virtual ~GraphicsModeListener() = default;
+  virtual bool entering_graphics() = 0;
+  virtual void left_graphics() = 0;
+};
+
 class Bgi {
  public:
-  Bgi(vga::Adapter& adapter, Screen& screen);
+  // Without a listener graphics always starts and nobody is told.
+  explicit Bgi(vga::Adapter& adapter, GraphicsModeListener* listener = nullptr);
 
   std::int16_t RegisterBGIdriver(const void* driver);
   void InitGraph(std::int16_t& GRAPHDRIVER, std::int16_t& GRAPHMODE, std::string_view path);
@@ -42,7 +51,6 @@ class Bgi {
 
   bool in_graphics() const;
   std::uint16_t color() const;
-  Screen& screen() { return screen_; }
   vga::Adapter& adapter() { return adapter_; }
 
  private:
@@ -50,7 +58,7 @@ class Bgi {
   void draw_glyph(int cell_x, int cell_y, unsigned char ch);
 
   vga::Adapter& adapter_;
-  Screen& screen_;
+  GraphicsModeListener* listener_ = nullptr;
   bool driver_registered_ = false;
   bool in_graphics_ = false;
   std::int16_t result_ = grOk;

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/screen/dos_keys.h"
+#include "platform/console/dos_keys.h"
 
 namespace pmdc::screen {
 namespace {

@@ -48,6 +48,7 @@ std::optional<SdlLibrary> load(std::string& error) {
   ok = bind(handle, "SDL_SetRenderDrawColor", sdl.SetRenderDrawColor, missing) && ok;
   ok = bind(handle, "SDL_SetTextureScaleMode", sdl.SetTextureScaleMode, missing) && ok;
   ok = bind(handle, "SDL_SetWindowMinimumSize", sdl.SetWindowMinimumSize, missing) && ok;
+  ok = bind(handle, "SDL_SetWindowTitle", sdl.SetWindowTitle, missing) && ok;
   ok = bind(handle, "SDL_StartTextInput", sdl.StartTextInput, missing) && ok;
   ok = bind(handle, "SDL_StopTextInput", sdl.StopTextInput, missing) && ok;
   ok = bind(handle, "SDL_UpdateTexture", sdl.UpdateTexture, missing) && ok;

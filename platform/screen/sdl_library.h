@@ -31,6 +31,7 @@ struct SdlLibrary {
   decltype(&SDL_SetRenderDrawColor) SetRenderDrawColor = nullptr;
   decltype(&SDL_SetTextureScaleMode) SetTextureScaleMode = nullptr;
   decltype(&SDL_SetWindowMinimumSize) SetWindowMinimumSize = nullptr;
+  decltype(&SDL_SetWindowTitle) SetWindowTitle = nullptr;
   decltype(&SDL_StartTextInput) StartTextInput = nullptr;
   decltype(&SDL_StopTextInput) StopTextInput = nullptr;
   decltype(&SDL_UpdateTexture) UpdateTexture = nullptr;

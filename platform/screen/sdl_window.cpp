@@ -126,7 +126,8 @@ void SdlWindow::redraw() {
   sdl().RenderPresent(renderer_);
 }
 
-bool SdlWindow::pump(int timeout_ms, std::deque<std::uint8_t>& keys) {
+bool SdlWindow::pump(int timeout_ms, std::deque<WindowEvent>& events) {
+  auto code = [&events](std::uint8_t c) { events.push_back({WindowEvent::Kind::code, c}); };
   if (!window_ || close_requested_) return false;
   SDL_Event event;
   bool got = sdl().WaitEventTimeout(&event, timeout_ms) != 0;
@@ -143,10 +144,14 @@ bool SdlWindow::pump(int timeout_ms, std::deque<std::uint8_t>& keys) {
         break;
       case SDL_KEYDOWN:
         for (std::uint8_t c : dos_codes_for_keydown(event.key.keysym.sym, event.key.keysym.mod))
-          keys.push_back(c);
+          code(c);
         break;
       case SDL_TEXTINPUT:
-        for (std::uint8_t c : dos_codes_for_text(event.text.text)) keys.push_back(c);
+        for (std::uint8_t c : dos_codes_for_text(event.text.text)) code(c);
+        break;
+      case SDL_MOUSEMOTION:
+        // With a logical size set, SDL gives the pointer in picture pixels.
+        events.push_back({WindowEvent::Kind::pointer, 0, event.motion.x, event.motion.y});
         break;
       default:
         break;
@@ -155,6 +160,10 @@ bool SdlWindow::pump(int timeout_ms, std::deque<std::uint8_t>& keys) {
     got = sdl().PollEvent(&event) != 0;
   }
   return true;
+}
+
+void SdlWindow::set_title(const std::string& title) {
+  if (window_) sdl().SetWindowTitle(window_, title.c_str());
 }
 
 }  // namespace pmdc::screen

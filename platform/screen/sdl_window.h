@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/screen/display.h"
 #include "platform/screen/frame.h"
 
 struct SDL_Window;
@@ -31,9 +32,10 @@ class SdlWindow {
   void show(const Frame& frame);
 
   // Handles the window's events for up to timeout_ms (returning at the
-  // first key), appending the DOS codes of keys to keys. False once the
-  // window has been asked to close.
-  bool pump(int timeout_ms, std::deque<std::uint8_t>& keys);
+  // first), appending the DOS codes of keys and the pointer's moves to
+  // events. False once the window has been asked to close.
+  bool pump(int timeout_ms, std::deque<WindowEvent>& events);
+  void set_title(const std::string& title);
   bool close_requested() const { return close_requested_; }
 
  private:

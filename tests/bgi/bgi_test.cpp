@@ -10,27 +10,24 @@
 namespace pmdc {
 namespace {
 
-// A screen that can refuse to open and counts what happens to it.
-class FakeScreen final : public Screen {
+// A display that can refuse to open and counts what happens to it.
+class FakeDisplay final : public GraphicsModeListener {
  public:
   bool refuse = false;
   int opens = 0;
   int closes = 0;
-  bool open(const vga::Adapter&) override {
+  bool entering_graphics() override {
     if (refuse) return false;
     ++opens;
     return true;
   }
-  void close() override { ++closes; }
-  void present() override {}
-  KeyRead read_key(Console&) override { return {}; }
-  bool takes_text() const override { return false; }
+  void left_graphics() override { ++closes; }
 };
 
 struct Graphics {
   vga::Adapter adapter;
-  FakeScreen screen;
-  Bgi bgi{adapter, screen};
+  FakeDisplay screen;
+  Bgi bgi{adapter, &screen};
 
   std::int16_t open() {
     EXPECT_GE(bgi.RegisterBGIdriver(EGAVGADRIVERPROC), 0);

@@ -42,8 +42,7 @@ TEST(Font8x8, every_printable_glyph_is_drawn_distinct_and_clear_of_the_right_col
 
 TEST(Font8x8, the_whole_set_renders_to_a_sheet) {
   vga::Adapter adapter;
-  NullScreen screen;
-  Bgi bgi(adapter, screen);
+  Bgi bgi(adapter);
   ASSERT_GE(bgi.RegisterBGIdriver(EGAVGADRIVERPROC), 0);
   std::int16_t driver = VGA, mode = VGAHi;
   bgi.InitGraph(driver, mode, "");

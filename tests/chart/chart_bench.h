@@ -9,7 +9,6 @@
 #include "motor/envelope.h"
 #include "motor/motor_state.h"
 #include "platform/bgi/bgi.h"
-#include "platform/screen/screen.h"
 #include "platform/vga/adapter.h"
 #include "raster/GRAPHICS.h"
 
@@ -17,8 +16,7 @@ namespace pmdc::chart_test {
 
 struct ChartBench {
   vga::Adapter adapter;
-  NullScreen screen;
-  Bgi bgi{adapter, screen};
+  Bgi bgi{adapter};
   GRAPHICS::Raster raster{adapter};
 
   void open() { RESETDISPLAYPARAMETERS(bgi, raster); }

@@ -295,19 +295,16 @@ TEST(ChartPalette, loads_the_chart_colours_into_the_adapter) {
   EXPECT_EQ(bench.raster.pixel_color(), 7);
 }
 
-class NoDisplay final : public pmdc::Screen {
+class NoDisplay final : public pmdc::GraphicsModeListener {
  public:
-  bool open(const pmdc::vga::Adapter&) override { return false; }
-  void close() override {}
-  void present() override {}
-  pmdc::KeyRead read_key(pmdc::Console& console) override { return console.read_key(-1); }
-  bool takes_text() const override { return false; }
+  bool entering_graphics() override { return false; }
+  void left_graphics() override {}
 };
 
 TEST(ChartPalette, a_mode_that_cannot_be_shown_stops_with_code_1) {
   pmdc::vga::Adapter adapter;
-  NoDisplay screen;
-  pmdc::Bgi bgi(adapter, screen);
+  NoDisplay no_display;
+  pmdc::Bgi bgi(adapter, &no_display);
   pmdc::GRAPHICS::Raster raster(adapter);
   try {
     pmdc::RESETDISPLAYPARAMETERS(bgi, raster);

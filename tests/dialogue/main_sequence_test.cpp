@@ -9,7 +9,8 @@
 #include "platform/bgi/bgi.h"
 #include "platform/console/scripted_console.h"
 #include "platform/printer/printer.h"
-#include "platform/screen/screen.h"
+#include "platform/screen/display.h"
+#include "platform/screen/key_source.h"
 #include "platform/vga/adapter.h"
 #include "tests/support/temp_dir.h"
 
@@ -36,24 +37,24 @@ class FailingPrinter final : public Printer {
 // The whole program on a scripted console, no screen and a printer in memory.
 struct ProgramRun {
   explicit ProgramRun(std::string input, Printer* printer_override = nullptr)
-      : console(std::move(input)), bgi(adapter, screen) {
+      : console(std::move(input)) {
     Printer& used = printer_override ? *printer_override : printer;
-    Machine machine{console, adapter, bgi, screen, used};
+    Machine machine{console, adapter, bgi, display, keys, used};
     code = run_pmdc(machine, args, settings);
   }
   ProgramRun(std::string input, std::vector<std::string> arguments, Settings given)
       : console(std::move(input)),
-        bgi(adapter, screen),
         args(std::move(arguments)),
         settings(std::move(given)) {
-    Machine machine{console, adapter, bgi, screen, printer};
+    Machine machine{console, adapter, bgi, display, keys, printer};
     code = run_pmdc(machine, args, settings);
   }
 
   ScriptedConsole console;
   vga::Adapter adapter;
-  NullScreen screen;
-  Bgi bgi;
+  NullDisplay display;
+  ConsoleAndWindowKeys keys{console, display};
+  Bgi bgi{adapter};
   MemoryPrinter printer;
   std::vector<std::string> args;
   Settings settings;

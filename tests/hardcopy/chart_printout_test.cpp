@@ -13,7 +13,6 @@
 #include "motor/solver.h"
 #include "platform/bgi/bgi.h"
 #include "platform/printer/printer.h"
-#include "platform/screen/screen.h"
 #include "platform/vga/adapter.h"
 #include "raster/GRAPHICS.h"
 #include "tests/hardcopy/escp_decoder.h"
@@ -38,8 +37,7 @@ TEST_P(ChartPrintout, every_lit_pixel_and_nothing_else_is_a_dot) {
   GETMISSINGPARAMETERS(motor);
 
   vga::Adapter adapter;
-  NullScreen screen;
-  Bgi bgi(adapter, screen);
+  Bgi bgi(adapter);
   GRAPHICS::Raster raster(adapter);
   RESETDISPLAYPARAMETERS(bgi, raster);
   DISPLAYMOTORGRAPHICS(bgi, raster, motor);

@@ -10,7 +10,6 @@
 
 #include "platform/bgi/bgi.h"
 #include "platform/printer/printer.h"
-#include "platform/screen/screen.h"
 #include "platform/vga/adapter.h"
 #include "tests/hardcopy/escp_decoder.h"
 
@@ -55,8 +54,7 @@ class Hardcopy : public ::testing::Test {
   }
 
   vga::Adapter adapter;
-  NullScreen screen;
-  Bgi bgi{adapter, screen};
+  Bgi bgi{adapter};
 };
 
 TEST_F(Hardcopy, stream_has_the_printer_set_up_sixty_strips_and_the_page_end) {

@@ -13,7 +13,6 @@
 #include "chart/display_init.h"
 #include "motor/motor_state.h"
 #include "platform/bgi/bgi.h"
-#include "platform/screen/screen.h"
 #include "platform/vga/adapter.h"
 #include "raster/GRAPHICS.h"
 #include "tests/hardening/deadline.h"
@@ -113,8 +112,7 @@ TEST_P(ChartBounds, chart_is_drawn_in_bounded_time) {
   pmdc::MotorState motor = example_motor();
   GetParam().change(motor);
   pmdc::vga::Adapter adapter;
-  pmdc::NullScreen screen;
-  pmdc::Bgi bgi(adapter, screen);
+  pmdc::Bgi bgi(adapter);
   pmdc::GRAPHICS::Raster raster(adapter);
   const auto thrown = finishes_within_deadline(GetParam().name, [&] {
     pmdc::RESETDISPLAYPARAMETERS(bgi, raster);

@@ -17,7 +17,8 @@
 #include "platform/console/scripted_console.h"
 #include "platform/machine.h"
 #include "platform/printer/printer.h"
-#include "platform/screen/screen.h"
+#include "platform/screen/display.h"
+#include "platform/screen/key_source.h"
 #include "platform/vga/adapter.h"
 #include "tests/hardening/deadline.h"
 #include "tests/support/temp_dir.h"
@@ -26,14 +27,13 @@ namespace {
 
 using pmdc::hardening::finishes_within_deadline;
 
-// A window-like presenter: text is typed on the chart, keys come from the
+// A window-like display: text is typed on the chart, keys come from the
 // console, and there is no window to close.
-class TypingScreen final : public pmdc::Screen {
+class TypingScreen final : public pmdc::Display {
  public:
-  bool open(const pmdc::vga::Adapter&) override { return true; }
+  bool open() override { return true; }
   void close() override {}
-  void present() override {}
-  pmdc::KeyRead read_key(pmdc::Console& console) override { return console.read_key(-1); }
+  void show(const pmdc::screen::Frame&) override {}
   bool takes_text() const override { return true; }
 };
 
@@ -85,13 +85,14 @@ TEST_P(EndOfInput, run_ends_in_bounded_time_with_an_orderly_code) {
   }
   pmdc::ScriptedConsole console(c.console);
   pmdc::vga::Adapter adapter;
-  pmdc::NullScreen null_screen;
+  pmdc::NullDisplay null_screen;
   TypingScreen typing_screen;
-  pmdc::Screen& screen = *(c.typing_screen ? static_cast<pmdc::Screen*>(&typing_screen)
-                                           : static_cast<pmdc::Screen*>(&null_screen));
-  pmdc::Bgi bgi(adapter, screen);
+  pmdc::Display& display = *(c.typing_screen ? static_cast<pmdc::Display*>(&typing_screen)
+                                             : static_cast<pmdc::Display*>(&null_screen));
+  pmdc::ConsoleAndWindowKeys keys(console, display);
+  pmdc::Bgi bgi(adapter);
   pmdc::MemoryPrinter printer;
-  pmdc::Machine machine{console, adapter, bgi, screen, printer};
+  pmdc::Machine machine{console, adapter, bgi, display, keys, printer};
   pmdc::Settings settings;
   settings.display = "none";
 

@@ -16,7 +16,8 @@
 #include "platform/console/scripted_console.h"
 #include "platform/machine.h"
 #include "platform/printer/printer.h"
-#include "platform/screen/screen.h"
+#include "platform/screen/display.h"
+#include "platform/screen/key_source.h"
 #include "platform/vga/adapter.h"
 #include "tests/hardening/deadline.h"
 #include "tests/support/temp_dir.h"
@@ -85,10 +86,11 @@ TEST_P(HostileDataFiles, run_ends_in_bounded_time_with_an_orderly_code) {
   const std::vector<std::string> args = {c.data_file(dir_)};
   pmdc::ScriptedConsole console(kConsole);
   pmdc::vga::Adapter adapter;
-  pmdc::NullScreen screen;
-  pmdc::Bgi bgi(adapter, screen);
+  pmdc::NullDisplay display;
+  pmdc::ConsoleAndWindowKeys keys(console, display);
+  pmdc::Bgi bgi(adapter);
   pmdc::MemoryPrinter printer;
-  pmdc::Machine machine{console, adapter, bgi, screen, printer};
+  pmdc::Machine machine{console, adapter, bgi, display, keys, printer};
   pmdc::Settings settings;
   settings.display = "none";
   int code = -1;

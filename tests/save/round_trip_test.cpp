@@ -97,7 +97,7 @@ const SolvedMotor SOLVED_MOTORS[] = {
 };
 
 std::vector<std::uint8_t> chart_of(const MotorState& motor) {
-  NullScreen screen;
+  NullDisplay screen;
   Rig rig(screen);
   RESETDISPLAYPARAMETERS(rig.bgi, rig.raster);
   DISPLAYMOTORGRAPHICS(rig.bgi, rig.raster, motor);
@@ -118,7 +118,7 @@ TEST_P(RoundTrip, saved_file_reads_back_without_a_prompt_as_the_same_chart) {
   GetParam().set_up(motor);
   GETMISSINGPARAMETERS(motor);
 
-  NullScreen screen;
+  NullDisplay screen;
   Rig rig(screen, "solved.dat\n");
   ASSERT_EQ(rig.save(motor), std::nullopt) << rig.console.output();
 

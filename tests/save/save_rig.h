@@ -1,5 +1,5 @@
 // A machine for the save tests: scripted console, fresh adapter in graphics
-// mode, a chosen screen, an in-memory printer; and a scratch directory that
+// mode, a chosen display, an in-memory printer; and a scratch directory that
 // is the current one while a test runs.
 #pragma once
 
@@ -13,13 +13,14 @@
 #include <string>
 
 #include "motor/motor_state.h"
-#include "motor/save.h"
+#include "app/save_prompt.h"
 #include "platform/bgi/bgi.h"
 #include "platform/console/scripted_console.h"
 #include "platform/machine.h"
 #include "platform/printer/printer.h"
 #include "platform/program_stop.h"
-#include "platform/screen/screen.h"
+#include "platform/screen/display.h"
+#include "platform/screen/key_source.h"
 #include "platform/vga/adapter.h"
 #include "raster/GRAPHICS.h"
 
@@ -28,19 +29,20 @@ namespace pmdc::testing {
 namespace fs = std::filesystem;
 
 // A window: keys come from a list; an empty list is the window closing.
-class ScriptedWindow final : public Screen {
+class ScriptedWindow final : public Display, public WindowInput {
  public:
   explicit ScriptedWindow(std::deque<std::uint8_t> keys) : keys_(std::move(keys)) {}
-  bool open(const vga::Adapter&) override { return true; }
+  bool open() override { return true; }
   void close() override {}
-  void present() override { ++presents_; }
-  KeyRead read_key(Console&) override {
-    if (keys_.empty()) return {KeyRead::Kind::end, 0};
-    const std::uint8_t code = keys_.front();
-    keys_.pop_front();
-    return {KeyRead::Kind::key, code};
-  }
+  void show(const screen::Frame&) override { ++presents_; }
   bool takes_text() const override { return true; }
+  WindowInput* window_input() override { return this; }
+  bool pump(int, std::deque<WindowEvent>& events) override {
+    if (keys_.empty()) return false;
+    events.push_back({WindowEvent::Kind::code, keys_.front()});
+    keys_.pop_front();
+    return true;
+  }
   int presents() const { return presents_; }
 
  private:
@@ -49,8 +51,8 @@ class ScriptedWindow final : public Screen {
 };
 
 struct Rig {
-  explicit Rig(Screen& screen_in, std::string input = {})
-      : console(std::move(input)), screen(screen_in) {
+  explicit Rig(Display& display_in, std::string input = {})
+      : console(std::move(input)), display(display_in) {
     bgi.RegisterBGIdriver(EGAVGADRIVERPROC);
     std::int16_t driver = VGA, mode = VGAHi;
     bgi.InitGraph(driver, mode, "");
@@ -67,12 +69,13 @@ struct Rig {
   }
 
   ScriptedConsole console;
-  Screen& screen;
+  Display& display;
+  ConsoleAndWindowKeys keys{console, display};
   vga::Adapter adapter;
-  Bgi bgi{adapter, screen};
+  Bgi bgi{adapter};
   MemoryPrinter printer;
   GRAPHICS::Raster raster{adapter};
-  Machine machine{console, adapter, bgi, screen, printer};
+  Machine machine{console, adapter, bgi, display, keys, printer};
 };
 
 class ScratchDirectory {

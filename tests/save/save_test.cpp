@@ -37,7 +37,7 @@ MotorState example_motor() {
 class Save : public ::testing::Test {
  protected:
   ScratchDirectory dir;
-  NullScreen headless;
+  NullDisplay headless;
 };
 
 TEST_F(Save, enter_alone_writes_the_example_motor_to_the_default_name) {
@@ -216,8 +216,7 @@ class SaveInWindow : public Save {
   // The strip as it should look with `name` typed after the prompt.
   static std::vector<std::uint8_t> expected_strip(const std::string& name) {
     vga::Adapter adapter;
-    NullScreen screen;
-    Bgi bgi(adapter, screen);
+    Bgi bgi(adapter);
     bgi.RegisterBGIdriver(EGAVGADRIVERPROC);
     std::int16_t driver = VGA, mode = VGAHi;
     bgi.InitGraph(driver, mode, "");

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/console/scripted_console.h"
+#include "platform/screen/key_source.h"
 #include "platform/screen/presenters.h"
 #include "platform/vga/adapter.h"
 
@@ -15,36 +16,36 @@ class NoDisplay : public ::testing::Test {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
-    adapter_.bios_set_mode(pmdc::vga::MODE_640X480X16);
   }
-  std::unique_ptr<pmdc::Screen> make(const char* display, bool terminal = false) {
-    pmdc::ScreenSettings settings;
+  std::unique_ptr<pmdc::Display> make(const char* display, bool terminal = false) {
+    pmdc::DisplaySettings settings;
     settings.display = display;
     settings.console_is_terminal = terminal;
     error_.clear();
-    return pmdc::make_screen(settings, error_);
+    return pmdc::make_display(settings, error_);
   }
-  pmdc::vga::Adapter adapter_;
   std::string error_;
 };
 
 TEST_F(NoDisplay, a_window_asked_for_cannot_open_so_graphics_fails) {
   auto screen = make("window");
   ASSERT_NE(screen, nullptr) << error_;
-  EXPECT_FALSE(screen->open(adapter_));
+  EXPECT_FALSE(screen->open());
 }
 
 TEST_F(NoDisplay, auto_and_none_show_nothing_and_read_keys_from_the_console) {
   for (const char* display : {"auto", "", "none", "AUTO", "None"}) {
     auto screen = make(display);
     ASSERT_NE(screen, nullptr) << display << ": " << error_;
-    ASSERT_TRUE(screen->open(adapter_)) << display;
+    ASSERT_TRUE(screen->open()) << display;
     EXPECT_FALSE(screen->takes_text()) << display;
+    EXPECT_EQ(screen->window_input(), nullptr) << display;
     pmdc::ScriptedConsole console("p");
-    const pmdc::KeyRead key = screen->read_key(console);
-    EXPECT_EQ(key.kind, pmdc::KeyRead::Kind::key) << display;
-    EXPECT_EQ(key.code, 'p') << display;
-    EXPECT_EQ(screen->read_key(console).kind, pmdc::KeyRead::Kind::end) << display;
+    pmdc::ConsoleAndWindowKeys keys(console, *screen);
+    const pmdc::KeyEvent key = keys.next(screen->refresh_ms());
+    EXPECT_EQ(key.kind, pmdc::KeyEvent::Kind::key) << display;
+    EXPECT_EQ(key.key, pmdc::DosKey{'p'}) << display;
+    EXPECT_EQ(keys.next(screen->refresh_ms()).kind, pmdc::KeyEvent::Kind::end) << display;
     screen->close();
   }
 }

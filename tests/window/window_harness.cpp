@@ -1,6 +1,6 @@
 // A window on an adapter filled by hand, for the tests that run under Xvfb:
-// writes the picture as a PNG, opens the presenter PMDC_DISPLAY names, and
-// prints every key it supplies as a decimal code, one a line.
+// writes the picture as a PNG, opens the display PMDC_DISPLAY names, and
+// prints every key its key source supplies as decimal DOS codes, one a line.
 //   window_harness PNG [TITLE]
 // The key 'r' repaints a band in colour 12, to show the window follows the
 // picture; "end" is printed when the keys end (the window was closed).
@@ -10,6 +10,8 @@
 
 #include "platform/console/scripted_console.h"
 #include "platform/png/png_writer.h"
+#include "platform/screen/capture.h"
+#include "platform/screen/key_source.h"
 #include "platform/screen/presenters.h"
 #include "platform/vga/adapter.h"
 
@@ -76,28 +78,38 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  pmdc::ScreenSettings settings;
-  const char* display = std::getenv("PMDC_DISPLAY");
-  settings.display = display ? display : "auto";
-  settings.title = argc > 2 ? argv[2] : "pmdc harness";
+  pmdc::DisplaySettings settings;
+  const char* display_name = std::getenv("PMDC_DISPLAY");
+  settings.display = display_name ? display_name : "auto";
   std::string error;
-  auto screen = pmdc::make_screen(settings, error);
-  if (!screen) {
+  auto display = pmdc::make_display(settings, error);
+  if (!display) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
-  if (!screen->open(adapter)) return 1;
-  std::printf("open %s\n", screen->takes_text() ? "text" : "no-text");
+  display->set_title(argc > 2 ? argv[2] : "pmdc harness");
+  if (!display->open()) return 1;
+  std::printf("open %s\n", display->takes_text() ? "text" : "no-text");
   std::fflush(stdout);
   pmdc::ScriptedConsole console;  // no keys of its own: its input has ended
+  pmdc::ConsoleAndWindowKeys keys(console, *display);
+  std::uint64_t shown = 0;
+  bool any_shown = false;
   while (true) {
-    const pmdc::KeyRead k = screen->read_key(console);
-    if (k.kind != pmdc::KeyRead::Kind::key) break;
-    std::printf("%d\n", k.code);
+    // The same duty as the program's key wait: a new frame when the picture changed.
+    if (!any_shown || adapter.picture_version() != shown) {
+      display->show(pmdc::screen::capture(adapter));
+      shown = adapter.picture_version();
+      any_shown = true;
+    }
+    const pmdc::KeyEvent k = keys.next(display->refresh_ms());
+    if (k.kind == pmdc::KeyEvent::Kind::end) break;
+    if (k.kind != pmdc::KeyEvent::Kind::key) continue;
+    for (const std::uint8_t code : pmdc::dos_codes(k.key)) std::printf("%d\n", code);
     std::fflush(stdout);
-    if (k.code == 'r') fill(adapter, 0, 300, 640, 340, 12);
+    if (!k.key.extended && k.key.code == 'r') fill(adapter, 0, 300, 640, 340, 12);
   }
   std::printf("end\n");
-  screen->close();
+  display->close();
   return 0;
 }

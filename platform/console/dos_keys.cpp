@@ -1,9 +1,17 @@
-#include "platform/screen/dos_keys.h"
+#include "platform/console/dos_keys.h"
 
-namespace pmdc::screen {
+namespace pmdc {
+namespace {
 
-std::vector<std::uint8_t> dos_codes(NamedKey key) {
-  auto extended = [](std::uint8_t code) { return std::vector<std::uint8_t>{0, code}; };
+constexpr std::uint8_t EXTENDED_LEAD = 0;
+
+DosKey extended(std::uint8_t second) {
+  return {second, true};
+}
+
+}  // namespace
+
+DosKey dos_key(NamedKey key) {
   switch (key) {
     case NamedKey::enter:
       return {13};
@@ -46,4 +54,25 @@ std::vector<std::uint8_t> dos_codes(NamedKey key) {
       static_cast<std::uint8_t>(59 + static_cast<int>(key) - static_cast<int>(NamedKey::f1)));
 }
 
-}  // namespace pmdc::screen
+std::vector<std::uint8_t> dos_codes(DosKey key) {
+  if (key.extended) return {EXTENDED_LEAD, key.code};
+  return {key.code};
+}
+
+std::vector<std::uint8_t> dos_codes(NamedKey key) {
+  return dos_codes(dos_key(key));
+}
+
+std::optional<DosKey> DosKeyReader::take(std::uint8_t code) {
+  if (awaiting_second_) {
+    awaiting_second_ = false;
+    return extended(code);
+  }
+  if (code == EXTENDED_LEAD) {
+    awaiting_second_ = true;
+    return std::nullopt;
+  }
+  return DosKey{code};
+}
+
+}  // namespace pmdc

@@ -1,0 +1,18 @@
+#include "app/graphics_display.h"
+
+#include "platform/screen/capture.h"
+
+namespace pmdc {
+
+bool DisplayDuringGraphics::entering_graphics() {
+  if (!display_.open()) return false;
+  // A window shows something from the moment it is mapped.
+  if (display_.shows_frames()) display_.show(screen::capture(adapter_));
+  return true;
+}
+
+void DisplayDuringGraphics::left_graphics() {
+  display_.close();
+}
+
+}  // namespace pmdc
