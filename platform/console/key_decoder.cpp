@@ -2,20 +2,22 @@
 
 #include <optional>
 
+#include "platform/console/dos_keys.h"
+
 namespace pmdc {
 namespace {
 
-constexpr std::uint8_t UP = 72, DOWN = 80, LEFT = 75, RIGHT = 77, HOME = 71, END = 79, PAGE_UP = 73,
-                       PAGE_DOWN = 81, INSERT = 82, DEL = 83, F1 = 59, F11 = 133, F12 = 134,
-                       BACK_TAB = 15;
+NamedKey function_key(int n) {  // F1 is 1
+  return static_cast<NamedKey>(static_cast<int>(NamedKey::f1) + n - 1);
+}
 
 DecodedKey plain(std::uint8_t byte) {
   // Terminals send DEL for the backspace key; DOS calls it 8.
   return {DecodedKey::Status::complete, {byte == 127 ? std::uint8_t{8} : byte}, 1};
 }
 
-DecodedKey extended(std::uint8_t second, std::size_t consumed) {
-  return {DecodedKey::Status::complete, {0, second}, consumed};
+DecodedKey named(NamedKey key, std::size_t consumed) {
+  return {DecodedKey::Status::complete, dos_codes(key), consumed};
 }
 
 // A sequence we do not know is still one key press: it ends a wait like an
@@ -28,67 +30,67 @@ DecodedKey lone_escape() {
   return {DecodedKey::Status::complete, {ESCAPE_BYTE}, 1};
 }
 
-std::optional<std::uint8_t> letter_key(std::uint8_t final_byte) {
+std::optional<NamedKey> letter_key(std::uint8_t final_byte) {
   switch (final_byte) {
     case 'A':
-      return UP;
+      return NamedKey::up;
     case 'B':
-      return DOWN;
+      return NamedKey::down;
     case 'C':
-      return RIGHT;
+      return NamedKey::right;
     case 'D':
-      return LEFT;
+      return NamedKey::left;
     case 'H':
-      return HOME;
+      return NamedKey::home;
     case 'F':
-      return END;
+      return NamedKey::end;
     case 'P':
-      return F1;
+      return function_key(1);
     case 'Q':
-      return F1 + 1;
+      return function_key(2);
     case 'R':
-      return F1 + 2;
+      return function_key(3);
     case 'S':
-      return F1 + 3;
+      return function_key(4);
     case 'Z':
-      return BACK_TAB;
+      return NamedKey::back_tab;
     default:
       return std::nullopt;
   }
 }
 
-std::optional<std::uint8_t> tilde_key(int number) {
+std::optional<NamedKey> tilde_key(int number) {
   switch (number) {
     case 1:
     case 7:
-      return HOME;
+      return NamedKey::home;
     case 2:
-      return INSERT;
+      return NamedKey::insert;
     case 3:
-      return DEL;
+      return NamedKey::del;
     case 4:
     case 8:
-      return END;
+      return NamedKey::end;
     case 5:
-      return PAGE_UP;
+      return NamedKey::page_up;
     case 6:
-      return PAGE_DOWN;
+      return NamedKey::page_down;
     case 11:
     case 12:
     case 13:
     case 14:
     case 15:
-      return static_cast<std::uint8_t>(F1 + number - 11);
+      return function_key(number - 10);
     case 17:
     case 18:
     case 19:
     case 20:
     case 21:
-      return static_cast<std::uint8_t>(F1 + 5 + number - 17);
+      return function_key(number - 11);
     case 23:
-      return F11;
+      return NamedKey::f11;
     case 24:
-      return F12;
+      return NamedKey::f12;
     default:
       return std::nullopt;
   }
@@ -103,7 +105,7 @@ DecodedKey decode_csi(std::span<const std::uint8_t> bytes, bool more_may_come) {
       return more_may_come ? DecodedKey{DecodedKey::Status::need_more, {}, 0} : lone_escape();
     }
     if (bytes[3] >= 'A' && bytes[3] <= 'E') {
-      return extended(static_cast<std::uint8_t>(F1 + bytes[3] - 'A'), 4);
+      return named(function_key(bytes[3] - 'A' + 1), 4);
     }
     return unknown(4);
   }
@@ -128,10 +130,10 @@ DecodedKey decode_csi(std::span<const std::uint8_t> bytes, bool more_may_come) {
     if (b >= 0x40 && b <= 0x7e) {
       const std::size_t consumed = i + 1;
       if (b == '~') {
-        if (auto key = tilde_key(first_number)) return extended(*key, consumed);
+        if (auto key = tilde_key(first_number)) return named(*key, consumed);
         return unknown(consumed);
       }
-      if (auto key = letter_key(b)) return extended(*key, consumed);
+      if (auto key = letter_key(b)) return named(*key, consumed);
       return unknown(consumed);
     }
     // Intermediate bytes (' ' to '/') and private markers ('<' to '?') belong
@@ -149,8 +151,8 @@ DecodedKey decode_ss3(std::span<const std::uint8_t> bytes, bool more_may_come) {
     return more_may_come ? DecodedKey{DecodedKey::Status::need_more, {}, 0} : lone_escape();
   }
   const std::uint8_t b = bytes[2];
-  if (auto key = letter_key(b)) return extended(*key, 3);
-  if (b == 'M') return {DecodedKey::Status::complete, {13}, 3};  // keypad Enter
+  if (auto key = letter_key(b)) return named(*key, 3);
+  if (b == 'M') return named(NamedKey::enter, 3);  // keypad Enter
   return unknown(3);
 }
 

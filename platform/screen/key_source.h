@@ -29,8 +29,7 @@ class KeySource {
 
 class ConsoleAndWindowKeys final : public KeySource {
  public:
-  ConsoleAndWindowKeys(Console& console, Display& display)
-      : console_(console), display_(display) {}
+  ConsoleAndWindowKeys(Console& console, Display& display) : console_(console), display_(display) {}
   KeyEvent next(int timeout_ms) override;
 
  private:

@@ -43,9 +43,7 @@ struct ProgramRun {
     code = run_pmdc(machine, args, settings);
   }
   ProgramRun(std::string input, std::vector<std::string> arguments, Settings given)
-      : console(std::move(input)),
-        args(std::move(arguments)),
-        settings(std::move(given)) {
+      : console(std::move(input)), args(std::move(arguments)), settings(std::move(given)) {
     Machine machine{console, adapter, bgi, display, keys, printer};
     code = run_pmdc(machine, args, settings);
   }

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "motor/motor_state.h"
 #include "app/save_prompt.h"
+#include "motor/motor_state.h"
 #include "platform/bgi/bgi.h"
 #include "platform/console/scripted_console.h"
 #include "platform/machine.h"
