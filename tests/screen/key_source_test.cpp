@@ -27,7 +27,7 @@ WindowEvent pointer(int x, int y) {
 // up the window has been closed.
 class BatchWindow final : public pmdc::Display, public pmdc::WindowInput {
  public:
-  explicit BatchWindow(std::vector<std::vector<WindowEvent>> batches)
+  explicit BatchWindow(const std::vector<std::vector<WindowEvent>>& batches)
       : batches_(batches.begin(), batches.end()) {}
   bool open() override { return true; }
   void close() override {}
@@ -103,7 +103,9 @@ TEST_P(KeySource, reads_whole_keys_in_order_until_the_end) {
   pmdc::NullDisplay no_window;
   std::optional<BatchWindow> window;
   if (c.window) window.emplace(*c.window);
-  pmdc::Display& display = window ? static_cast<pmdc::Display&>(*window) : no_window;
+  pmdc::Display* shown = &no_window;
+  if (window) shown = &*window;
+  pmdc::Display& display = *shown;
   pmdc::ConsoleAndWindowKeys keys(console, display);
 
   std::vector<std::string> seen;
