@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "app/key_wait.h"
+#include "app/stop.h"
 #include "chart/black_behind_text.h"
 #include "motor/save.h"
-#include "platform/program_stop.h"
 
 namespace pmdc {
 
@@ -30,13 +30,6 @@ constexpr std::uint8_t KEY_BACKSPACE = 8;
 constexpr std::uint8_t KEY_ENTER = 13;
 constexpr std::uint8_t KEY_ESCAPE = 27;
 constexpr std::uint8_t NAME_COLOR = 15;
-
-[[noreturn]] void stop(Console& console, const std::string& line) {
-  std::string message(1, BELL);
-  message += line;
-  console.write_line(message);
-  throw ProgramStop{1};
-}
 
 // The cell of the i-th typed character, made black again. The raster's bit
 // pattern may be a dotted one left by the chart: a solid block is needed
@@ -108,11 +101,12 @@ void SAVEMOTORDATA(Machine& machine, GRAPHICS::Raster& raster, MotorState& motor
   machine.bgi.OutTextXY(120, 5, PROMPT);
 
   const std::optional<std::string> typed = read_name(machine, raster);
-  if (!typed) stop(machine.console, "Input ended before a file name was given; nothing was saved.");
+  if (!typed)
+    stop_with(machine.console, "Input ended before a file name was given; nothing was saved.");
   motor.FILENAME = typed->empty() ? std::string(DEFAULT_FILENAME) : *typed;
 
   if (std::optional<std::string> failure = write_motor_data(motor, motor.FILENAME)) {
-    stop(machine.console, *failure);
+    stop_with(machine.console, *failure);
   }
 }
 
