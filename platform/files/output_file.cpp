@@ -1,5 +1,5 @@
-// The whole-or-nothing writer behind saving: the old file is never truncated
-// before the new contents are safely on the disk.
+// The whole-or-nothing writer: the old file is never truncated before the
+// new contents are complete beside it.
 #include "platform/files/output_file.h"
 
 #include <fcntl.h>
@@ -9,9 +9,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <string>
 
 #include "platform/files/sigpipe_guard.h"
 
@@ -42,13 +41,22 @@ std::string directory_of(const std::string& path) {
 }
 
 // Through a symbolic link the file it points to is replaced, so the link
-// itself stays a link.
+// itself stays a link; a dangling link gets its target created. Followed
+// hop by hop (realpath gives up on a dangling one); a loop is left for the
+// open to refuse.
 std::string resolve_link(const std::string& path) {
-  struct stat link {};
-  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
-  const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
-                                                         &std::free);
-  return real ? std::string(real.get()) : path;
+  constexpr int MAX_HOPS = 40;
+  std::string current = path;
+  for (int hop = 0; hop < MAX_HOPS; ++hop) {
+    struct stat link {};
+    if (::lstat(current.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return current;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return current;
+    target.resize(static_cast<std::size_t>(n));
+    current = target.front() == '/' ? target : directory_of(current) + "/" + target;
+  }
+  return current;
 }
 
 }  // namespace
@@ -71,9 +79,10 @@ void OutputFile::abandon() {
   pending_.clear();
 }
 
-bool OutputFile::create(const std::string& path) {
+bool OutputFile::create(const std::string& path, Sync sync) {
   abandon();
   error_.clear();
+  sync_ = sync;
   if (path.empty()) return fail(ENOENT);
   if (path.find('\0') != std::string::npos) return fail(EINVAL);
   target_ = resolve_link(path);
@@ -118,13 +127,19 @@ void OutputFile::write(std::string_view text) {
   if (fd_ >= 0) pending_.append(text);
 }
 
+void OutputFile::write(std::span<const std::uint8_t> bytes) {
+  write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 bool OutputFile::close() {
   if (fd_ < 0) return fail(EBADF);
   if (const int error = write_all(fd_, pending_); error != 0) return fail(error);
   pending_.clear();
   // The data must be on the disk before the name moves, or a crash could
   // leave an empty file where the old one was.
-  if (!temporary_.empty() && ::fsync(fd_) != 0) return fail(errno);
+  if (!temporary_.empty() && sync_ == Sync::before_rename && ::fsync(fd_) != 0) {
+    return fail(errno);
+  }
   const int closed = ::close(fd_);
   fd_ = -1;
   if (closed != 0 && errno != EINTR) return fail(errno);

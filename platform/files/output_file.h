@@ -1,9 +1,15 @@
-// A text file written whole or not at all. A regular file (or a new one) is
-// written to a temporary file beside it and renamed over it on close, so an
-// existing file is either replaced completely or left as it was; a device or
-// a pipe is written directly, since it cannot be replaced.
+// The one writer of whole files (the saved motor, the screenshot): written
+// whole or not at all. A regular file (or a new one) is written to a
+// temporary file beside it and renamed over it on close, so an existing file
+// is either replaced completely or left as it was; a symbolic link is
+// followed and its target replaced; a device or a pipe is written directly,
+// since it cannot be replaced; a read-only file is refused; a replaced file
+// keeps its mode (and, for root, its owner), a new one gets 0666 less the
+// umask.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,10 +22,15 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
+  // Whether close waits for the data to reach the disk before the rename,
+  // so that a crash cannot leave an empty file where the old one was.
+  enum class Sync { before_rename, none };
+
   // false when the file cannot be created; error() says why.
-  bool create(const std::string& path);
+  bool create(const std::string& path, Sync sync = Sync::before_rename);
   // Kept in memory until close, where everything reaches the file at once.
   void write(std::string_view text);
+  void write(std::span<const std::uint8_t> bytes);
   // true when every byte reached the file and it took the target's name.
   // On false, error() says why and the target is as it was before create.
   bool close();
@@ -36,6 +47,7 @@ class OutputFile {
   std::string pending_;
   std::string error_;
   int fd_ = -1;
+  Sync sync_ = Sync::before_rename;
 };
 
 }  // namespace pmdc

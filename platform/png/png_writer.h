@@ -15,7 +15,7 @@ namespace pmdc {
 // The screen's PNG file in memory (empty when memory runs out).
 std::vector<std::uint8_t> encode_screen_png(const vga::Adapter& adapter);
 
-// Writes to a temporary file beside path and renames it into place.
+// Written whole or not at all by OutputFile (platform/files), unsynced.
 // Returns a one-line reason on failure.
 std::optional<std::string> write_screenshot_png(const vga::Adapter& adapter,
                                                 const std::string& path);

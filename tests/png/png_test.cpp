@@ -187,6 +187,22 @@ TEST(ScreenshotPng, replaces_an_existing_file_whole) {
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"shot.png"});
 }
 
+TEST(ScreenshotPng, a_link_is_followed_as_by_the_save) {
+  vga::Adapter adapter;
+  prepare(adapter);
+  TempDir dir;
+  const std::string target = dir.path() + "/shot.png";
+  const std::string link = dir.path() + "/link.png";
+  ASSERT_EQ(::symlink("shot.png", link.c_str()), 0);
+  ASSERT_FALSE(write_screenshot_png(adapter, link).has_value());
+  struct stat st {};
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+  const Decoded d = decode(target);
+  ASSERT_TRUE(d.ok);
+  EXPECT_EQ(d.pixels[4321], expected_index(4321 % 640, 4321 / 640));
+}
+
 TEST(ScreenshotPng, failures_give_a_one_line_reason_and_leave_nothing_behind) {
   vga::Adapter adapter;
   prepare(adapter);
