@@ -72,9 +72,7 @@ class TerminalDisplay final : public Display {
       if (!quiet_) report(error);
       return false;
     }
-    // Every terminal of the VT100 line answers at once; the long limit is
-    // for slow links, where a late answer would otherwise be read as keys.
-    sixel_ = preview_->query_sixel(1000);
+    look_ = preview_->detect(screen::read_terminal_environment());
     return true;
   }
 
@@ -110,14 +108,14 @@ class TerminalDisplay final : public Display {
   void paint(bool clear) {
     if (!preview_ || !preview_->active() || !frame_) return;
     const screen::TerminalSize size = preview_->size();
-    preview_->show(*frame_, sixel_, clear || !(size == size_));
+    preview_->show(*frame_, look_, {}, {}, clear || !(size == size_));
     size_ = size;
   }
 
   bool quiet_ = false;
   std::unique_ptr<screen::TerminalPreview> preview_;
   std::optional<screen::Frame> frame_;
-  bool sixel_ = false;
+  screen::TerminalLook look_;
   screen::TerminalSize size_{};
 };
 

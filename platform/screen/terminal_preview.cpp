@@ -1,34 +1,47 @@
 #include "platform/screen/terminal_preview.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "platform/screen/half_blocks.h"
+#include "platform/screen/cells.h"
+#include "platform/screen/graphics_protocols.h"
 #include "platform/screen/sixel.h"
 
 namespace pmdc::screen {
+namespace {
 
-bool da1_reports_sixel(std::string_view reply) {
-  const std::size_t start = reply.find("\x1b[?");
-  if (start == std::string_view::npos) return false;
-  const std::size_t end = reply.find('c', start);
-  if (end == std::string_view::npos) return false;
-  std::string_view params = reply.substr(start + 3, end - start - 3);
-  while (!params.empty()) {
-    const std::size_t semi = params.find(';');
-    if (params.substr(0, semi) == "4") return true;
-    if (semi == std::string_view::npos) break;
-    params.remove_prefix(semi + 1);
-  }
-  return false;
+std::string move_to(int row, int column) {
+  return "\x1b[" + std::to_string(row) + ';' + std::to_string(column) + 'H';
 }
+
+std::string text_at(int row, std::string_view text, int columns) {
+  return move_to(row, 1) + "\x1b[0m" + screen_text(text, columns) + "\x1b[K";
+}
+
+// The box of cells of the frame's proportions inside columns x rows; cells
+// of unknown size are taken as twice as tall as wide.
+void fit_box(const TerminalSize& size, int rows, int frame_width, int frame_height,
+             TerminalLayout& layout) {
+  const bool known = size.width_px > 0 && size.height_px > 0;
+  const long cell_w = known ? size.width_px / size.columns : 1;
+  const long cell_h = known ? size.height_px / size.rows : 2;
+  long columns = size.columns;
+  long height = columns * cell_w * frame_height / frame_width / std::max(1L, cell_h);
+  if (height > rows) {
+    height = rows;
+    columns = height * cell_h * frame_width / frame_height / std::max(1L, cell_w);
+  }
+  layout.columns = static_cast<int>(std::max(1L, columns));
+  layout.rows = static_cast<int>(std::max(1L, height));
+  layout.left = 1 + (size.columns - layout.columns) / 2;
+}
+
+}  // namespace
 
 void fit_sixel(const TerminalSize& size, int frame_width, int frame_height, int& width,
                int& height) {
@@ -40,6 +53,41 @@ void fit_sixel(const TerminalSize& size, int frame_width, int frame_height, int&
   if (room_w >= frame_width && room_h >= frame_height) return;
   width = std::min(room_w, room_h * frame_width / frame_height);
   height = width * frame_height / frame_width;
+}
+
+TerminalLayout lay_out(const TerminalSize& size, PictureKind kind, int text_lines, int frame_width,
+                       int frame_height) {
+  TerminalLayout layout;
+  layout.bottom_row = size.rows;
+  layout.picture_rows = std::max(0, size.rows - 1);
+  if (kind == PictureKind::cells && text_lines > 0 &&
+      layout.picture_rows - text_lines >= size.rows / 3) {
+    layout.picture_rows -= text_lines;
+    layout.text_row = layout.picture_rows + 1;
+  }
+  fit_box(size, layout.picture_rows, frame_width, frame_height, layout);
+  return layout;
+}
+
+std::string screen_text(std::string_view text, int columns) {
+  std::string out;
+  int shown = 0;
+  for (std::size_t i = 0; i < text.size() && shown < columns; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) {
+      out += '?';
+    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+      out += '?';  // a C1 control, which some terminals obey
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+      // Continuation bytes belong to the character already counted.
+      while (i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80)
+        out += text[++i];
+    }
+    ++shown;
+  }
+  return out;
 }
 
 TerminalPreview::~TerminalPreview() {
@@ -65,27 +113,15 @@ void TerminalPreview::send(std::string_view bytes) const {
   }
 }
 
-bool TerminalPreview::query_sixel(int timeout_ms) {
-  termios before{};
-  if (tcgetattr(fd_, &before) != 0) return false;
-  termios raw = before;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  raw.c_cc[VMIN] = 0;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(fd_, TCSANOW, &raw);
-  send("\x1b[c");
-  std::string reply;
-  // Read only up to the reply's final 'c', so keys typed after it stay queued.
-  while (reply.size() < 256) {
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, timeout_ms) <= 0) break;
-    char c = 0;
-    if (::read(fd_, &c, 1) != 1) break;
-    reply += c;
-    if (c == 'c' && reply.find("\x1b[?") != std::string::npos) break;
+TerminalLook TerminalPreview::detect(const TerminalEnvironment& env, int budget_ms) {
+  TerminalLook look;
+  look.colours = cell_colours(env);
+  if (const auto told = picture_from_environment(env)) {
+    look.kind = *told;
+  } else {
+    look.kind = picture_from_replies(query_terminal(fd_, budget_ms));
   }
-  tcsetattr(fd_, TCSANOW, &before);
-  return da1_reports_sixel(reply);
+  return look;
 }
 
 TerminalSize TerminalPreview::size() const {
@@ -112,23 +148,55 @@ void TerminalPreview::enter() {
 
 void TerminalPreview::leave() {
   if (!active_) return;
-  send("\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l");
+  std::string out;
+  if (kitty_shown_) out += kitty_delete_all();
+  kitty_shown_ = false;
+  out += "\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l";
+  send(out);
   active_ = false;
 }
 
-void TerminalPreview::show(const Frame& frame, bool sixel, bool clear) {
-  if (!active_) return;
-  std::string out = clear ? "\x1b[0m\x1b[2J" : "";
-  const TerminalSize term = size();
-  if (sixel) {
-    int w = 0, h = 0;
-    fit_sixel(term, frame.width, frame.height, w, h);
-    out += "\x1b[H";
-    out += encode_sixel(downsample(frame, w, h));
-  } else {
-    out += render_half_blocks(frame, term.columns, term.rows);
+std::string TerminalPreview::picture(const Frame& frame, const TerminalLook& look,
+                                     const TerminalLayout& layout, const TerminalSize& term) const {
+  const std::string at = move_to(1, layout.left);
+  switch (look.kind) {
+    case PictureKind::kitty:
+      return at + encode_kitty(frame, layout.columns, layout.rows);
+    case PictureKind::iterm2:
+      return at + encode_iterm2(frame, layout.columns, layout.rows);
+    case PictureKind::sixel: {
+      int w = 0, h = 0;
+      fit_sixel(term, frame.width, frame.height, w, h);
+      return "\x1b[H" + encode_sixel(downsample(frame, w, h));
+    }
+    case PictureKind::cells:
+      break;
   }
+  return render_cells(frame, term.columns, layout.picture_rows, look.colours);
+}
+
+void TerminalPreview::show(const Frame& frame, const TerminalLook& look,
+                           std::span<const std::string> text_lines, std::string_view bottom_line,
+                           bool clear) {
+  if (!active_) return;
+  const TerminalSize term = size();
+  const TerminalLayout layout =
+      lay_out(term, look.kind, static_cast<int>(text_lines.size()), frame.width, frame.height);
+  std::string out = clear ? "\x1b[0m\x1b[2J" : "";
+  if (look.kind == PictureKind::kitty && kitty_shown_) out += kitty_delete_all();
+  out += picture(frame, look, layout, term);
+  kitty_shown_ = kitty_shown_ || look.kind == PictureKind::kitty;
+  if (layout.text_row > 0)
+    for (std::size_t i = 0; i < text_lines.size(); ++i)
+      out += text_at(layout.text_row + static_cast<int>(i), text_lines[i], term.columns);
+  out += text_at(layout.bottom_row, bottom_line, term.columns);
   send(out);
+}
+
+void TerminalPreview::show_bottom_line(std::string_view bottom_line) {
+  if (!active_) return;
+  const TerminalSize term = size();
+  send(text_at(term.rows, bottom_line, term.columns));
 }
 
 }  // namespace pmdc::screen

@@ -1,16 +1,20 @@
-// The pure renderers: shrinking a frame, half blocks, sixel.
+// The pure renderers: shrinking a frame, character cells, sixel.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "platform/screen/cells.h"
 #include "platform/screen/frame.h"
-#include "platform/screen/half_blocks.h"
 #include "platform/screen/sixel.h"
 
 namespace {
 
+using pmdc::screen::CellColours;
 using pmdc::screen::Frame;
 using pmdc::vga::Rgb8;
 
@@ -62,10 +66,40 @@ TEST(ToArgb, every_pixel_takes_its_palette_colour_opaque) {
 }
 
 // Reads back what a terminal would show from the renderer's output: the
-// colour of each cell's upper and lower half, by 1-based (row, column).
+// colour of each cell's four quadrants (upper left, upper right, lower
+// left, lower right), by 1-based (row, column). Colours in 256 or 16
+// colours are kept as their numbers in r.
 struct Cell {
-  Rgb8 upper, lower;
+  std::array<Rgb8, 4> quadrant;
 };
+const char* const QUADRANT_CHARS[16] = {" ", "▘", "▝", "▀", "▖", "▌", "▞", "▛",
+                                        "▗", "▚", "▐", "▜", "▄", "▙", "▟", "█"};
+int pattern_of(const std::string& out, std::size_t at, std::size_t& length) {
+  for (int p = 0; p < 16; ++p) {
+    const std::string glyph = QUADRANT_CHARS[p];
+    if (out.compare(at, glyph.size(), glyph) == 0) {
+      length = glyph.size();
+      return p;
+    }
+  }
+  return -1;
+}
+Rgb8 sgr_colour(const std::string& body, bool& foreground) {
+  int layer = 0, a = 0, r = 0, g = 0, b = 0;
+  if (std::sscanf(body.c_str(), "%d;2;%d;%d;%d", &layer, &r, &g, &b) == 4) {
+    foreground = layer == 38;
+    return {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+            static_cast<std::uint8_t>(b)};
+  }
+  if (std::sscanf(body.c_str(), "%d;5;%d", &layer, &a) == 2) {
+    foreground = layer == 38;
+    return {static_cast<std::uint8_t>(a), 0, 0};
+  }
+  EXPECT_EQ(std::sscanf(body.c_str(), "%d", &a), 1) << body;
+  foreground = (a >= 30 && a <= 37) || (a >= 90 && a <= 97);
+  const int base = a >= 90 ? a - (foreground ? 90 : 100) + 8 : a - (foreground ? 30 : 40);
+  return {static_cast<std::uint8_t>(base), 0, 0};
+}
 std::map<std::pair<int, int>, Cell> paint(const std::string& out) {
   std::map<std::pair<int, int>, Cell> cells;
   Rgb8 fg{}, bg{};
@@ -78,18 +112,20 @@ std::map<std::pair<int, int>, Cell> paint(const std::string& out) {
       if (out[end] == 'H') {
         std::sscanf(body.c_str(), "%d;%d", &row, &col);
       } else if (body != "0") {
-        int layer = 0, r = 0, g = 0, b = 0;
-        EXPECT_EQ(std::sscanf(body.c_str(), "%d;2;%d;%d;%d", &layer, &r, &g, &b), 4) << body;
-        const Rgb8 c{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
-                     static_cast<std::uint8_t>(b)};
-        (layer == 38 ? fg : bg) = c;
+        bool foreground = false;
+        const Rgb8 c = sgr_colour(body, foreground);
+        (foreground ? fg : bg) = c;
       }
       i = end + 1;
     } else {
-      EXPECT_EQ(out.compare(i, 3, "\xE2\x96\x80"), 0) << "only upper-half blocks are drawn";
-      cells[{row, col}] = {fg, bg};
+      std::size_t length = 0;
+      const int p = pattern_of(out, i, length);
+      EXPECT_GE(p, 0) << "only quadrant blocks are drawn";
+      if (p < 0) return cells;
+      Cell& cell = cells[{row, col}];
+      for (int q = 0; q < 4; ++q) cell.quadrant[q] = (p & (1 << q)) ? fg : bg;
       ++col;
-      i += 3;
+      i += length;
     }
   }
   return cells;
@@ -99,23 +135,84 @@ bool operator==(Rgb8 a, Rgb8 b) {
   return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
-TEST(HalfBlocks, each_cell_shows_the_upper_pixel_over_the_lower_in_true_colour) {
-  Frame f = palette_frame(4, 4);
-  const std::uint8_t rows[4][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 0}};
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x) f.at(x, y) = rows[y][x];
-  // 4 columns, 2 rows: exactly 1:1, so no colour is chosen by the shrinking.
-  const auto cells = paint(pmdc::screen::render_half_blocks(f, 4, 2));
+// A cell's pixels are half as wide as tall: frames here repeat each row
+// twice, so the shrinking to cell pixels chooses no colour.
+Frame doubled_rows(int w, int h, const std::vector<std::uint8_t>& rows) {
+  Frame f = palette_frame(w, 2 * h);
+  for (int y = 0; y < 2 * h; ++y)
+    for (int x = 0; x < w; ++x) f.at(x, y) = rows[static_cast<std::size_t>(y / 2 * w + x)];
+  return f;
+}
+
+TEST(Cells, each_cell_shows_its_four_pixels_when_they_hold_two_colours) {
+  // Each 2 x 2 block holds two colours, in eight of the sixteen patterns.
+  std::vector<std::uint8_t> pixels(8 * 4);
+  for (int cell = 0; cell < 8; ++cell) {
+    const int pattern = cell * 2 + (cell % 2);  // 0, 3, 4, 7, ... and 15
+    const int block_x = (cell % 4) * 2, block_y = (cell / 4) * 2;
+    for (int q = 0; q < 4; ++q)
+      pixels[static_cast<std::size_t>((block_y + q / 2) * 8 + block_x + q % 2)] =
+          static_cast<std::uint8_t>((pattern >> q) & 1 ? cell + 1 : 15 - cell);
+  }
+  const Frame f = doubled_rows(8, 4, pixels);
+  const auto cells = paint(pmdc::screen::render_cells(f, 4, 2, CellColours::direct));
   ASSERT_EQ(cells.size(), 8u);
   for (int row = 1; row <= 2; ++row)
     for (int col = 1; col <= 4; ++col) {
       const Cell c = cells.at({row, col});
-      EXPECT_TRUE(c.upper == f.palette[rows[2 * row - 2][col - 1]]) << row << "," << col;
-      EXPECT_TRUE(c.lower == f.palette[rows[2 * row - 1][col - 1]]) << row << "," << col;
+      for (int q = 0; q < 4; ++q) {
+        const int x = (col - 1) * 2 + q % 2, y = (row - 1) * 2 + q / 2;
+        EXPECT_TRUE(c.quadrant[q] == f.color_at(x, 2 * y))
+            << row << "," << col << " quadrant " << q;
+      }
     }
 }
 
-TEST(HalfBlocks, picture_is_fitted_and_centred_in_the_terminal) {
+TEST(Cells, a_third_colour_in_a_cell_shows_as_the_nearer_of_the_two) {
+  Frame f = doubled_rows(2, 2, {1, 1, 2, 3});
+  f.palette[1] = {0, 0, 0};
+  f.palette[2] = {250, 250, 250};
+  f.palette[3] = {240, 240, 240};  // near 2
+  const auto cells = paint(pmdc::screen::render_cells(f, 1, 1, CellColours::direct));
+  ASSERT_EQ(cells.size(), 1u);
+  const Cell c = cells.begin()->second;
+  EXPECT_TRUE(c.quadrant[0] == f.palette[1]);
+  EXPECT_TRUE(c.quadrant[1] == f.palette[1]);
+  EXPECT_TRUE(c.quadrant[2] == f.palette[2]);
+  EXPECT_TRUE(c.quadrant[3] == f.palette[2]);
+}
+
+TEST(Cells, fewer_colours_take_the_nearest_the_terminal_has) {
+  struct Case {
+    const char* name;
+    Rgb8 colour;
+    int of_256, of_16;
+  };
+  // Cube levels 0, 95, 135, 175, 215, 255; greys 8 + 10 k.
+  const Case cases[] = {
+      {"black", {0, 0, 0}, 16, 0},
+      {"white", {255, 255, 255}, 231, 15},
+      {"bright yellow", {255, 255, 0}, 226, 11},
+      {"bright cyan", {0, 255, 255}, 51, 14},
+      {"dark red", {170, 0, 0}, 16 + 36 * 3, 1},
+      {"mid grey is a grey", {128, 128, 128}, 232 + 12, 8},
+      {"light grey is a grey, and dark grey of 16", {170, 170, 170}, 232 + 16, 8},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pmdc::screen::nearest_256(c.colour), c.of_256) << c.name;
+    EXPECT_EQ(pmdc::screen::nearest_16(c.colour), c.of_16) << c.name;
+    Frame f = doubled_rows(2, 2, {0, 0, 0, 0});
+    f.palette[0] = c.colour;
+    for (const auto& [colours, want] :
+         {std::pair{CellColours::palette256, c.of_256}, std::pair{CellColours::ansi16, c.of_16}}) {
+      const auto cells = paint(pmdc::screen::render_cells(f, 1, 1, colours));
+      ASSERT_EQ(cells.size(), 1u) << c.name;
+      EXPECT_EQ(cells.begin()->second.quadrant[0].r, want) << c.name;
+    }
+  }
+}
+
+TEST(Cells, picture_is_fitted_and_centred_in_the_terminal) {
   struct Case {
     const char* name;
     int columns, rows;
@@ -125,7 +222,7 @@ TEST(HalfBlocks, picture_is_fitted_and_centred_in_the_terminal) {
       {"classic 80x24 limited by height", 80, 24, 64, 48, 9, 1},
       {"wide terminal", 200, 30, 80, 60, 61, 1},
       {"tall terminal limited by width", 40, 50, 40, 30, 1, 18},
-      {"huge terminal never enlarges", 700, 300, 640, 480, 31, 31},
+      {"huge terminal never enlarges: two pixels a cell", 700, 300, 320, 240, 191, 91},
       {"no room", 0, 24, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -136,11 +233,26 @@ TEST(HalfBlocks, picture_is_fitted_and_centred_in_the_terminal) {
     EXPECT_EQ(fit.top, c.top) << c.name;
   }
   Frame f = palette_frame(640, 480);
-  const auto cells = paint(pmdc::screen::render_half_blocks(f, 80, 24));
+  const auto cells = paint(pmdc::screen::render_cells(f, 80, 24, CellColours::direct));
   EXPECT_EQ(cells.size(), 64u * 24u);
   EXPECT_EQ(cells.begin()->first, std::make_pair(1, 9));
   EXPECT_EQ(cells.rbegin()->first, std::make_pair(24, 72));
-  EXPECT_TRUE(pmdc::screen::render_half_blocks(f, 0, 0).empty());
+  EXPECT_TRUE(pmdc::screen::render_cells(f, 0, 0, CellColours::direct).empty());
+}
+
+TEST(Cells, thin_lines_keep_twice_the_detail_across) {
+  // A one-pixel vertical line every 16 pixels: 40 lines over 640 pixels.
+  // Half blocks at 64 cells would have merged pairs of them; quadrants at
+  // 128 half cells across keep every one apart.
+  Frame f = palette_frame(640, 480);
+  for (int x = 0; x < 640; x += 16)
+    for (int y = 0; y < 480; ++y) f.at(x, y) = 9;
+  const auto cells = paint(pmdc::screen::render_cells(f, 80, 24, CellColours::direct));
+  int lit_in_row_12 = 0;
+  for (int col = 9; col <= 72; ++col)
+    for (int q : {0, 1})
+      if (cells.at({12, col}).quadrant[q] == f.palette[9]) ++lit_in_row_12;
+  EXPECT_EQ(lit_in_row_12, 40);
 }
 
 // An independent reader of the sixel subset: colour registers in percent,

@@ -11,11 +11,13 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 
 #include "platform/screen/terminal_preview.h"
+#include "platform/screen/terminal_query.h"
 
 namespace {
 
@@ -78,24 +80,156 @@ bool same_termios(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-TEST(Da1Reply, sixel_only_when_attribute_four_is_listed) {
+TEST(TerminalReplies, are_read_out_of_what_the_terminal_sent) {
   struct Case {
     const char* name;
-    const char* reply;
-    bool sixel;
+    const char* bytes;
+    bool answered, sixel, kitty;
+    const char* other;
   };
   const Case cases[] = {
-      {"xterm with sixel", "\x1b[?63;1;2;4;6;9;15;22c", true},
-      {"four first", "\x1b[?4;62c", true},
-      {"four last", "\x1b[?62;4c", true},
-      {"tmux", "\x1b[?1;2c", false},
-      {"forty is not four", "\x1b[?62;40;44c", false},
-      {"no reply", "", false},
-      {"unterminated", "\x1b[?62;4", false},
-      {"secondary attributes are not asked for", "\x1b[>4;0c", false},
+      {"xterm with sixel", "\x1b[?63;1;2;4;6;9;15;22c", true, true, false, ""},
+      {"four first", "\x1b[?4;62c", true, true, false, ""},
+      {"four last", "\x1b[?62;4c", true, true, false, ""},
+      {"tmux", "\x1b[?1;2c", true, false, false, ""},
+      {"forty is not four", "\x1b[?62;40;44c", true, false, false, ""},
+      {"no reply", "", false, false, false, ""},
+      {"unterminated", "\x1b[?62;4", false, false, false, ""},
+      {"secondary attributes are not asked for", "\x1b[>4;0c", false, false, false, "\x1b[>4;0c"},
+      {"kitty", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", true, false, true, ""},
+      {"graphics refused", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62;4c", true, true, false, ""},
+      {"keys typed before the reply are kept", "q\x1b[A\x1b[?1;2c", true, false, false, "q\x1b[A"},
+  };
+  for (const Case& c : cases) {
+    const auto r = pmdc::screen::parse_replies(c.bytes);
+    EXPECT_EQ(r.answered, c.answered) << c.name;
+    EXPECT_EQ(r.sixel, c.sixel) << c.name;
+    EXPECT_EQ(r.kitty_graphics, c.kitty) << c.name;
+    EXPECT_EQ(r.other, c.other) << c.name;
+  }
+}
+
+TEST(TerminalReplies, a_reply_is_told_from_keys_by_its_length) {
+  constexpr std::size_t INCOMPLETE = std::string_view::npos;
+  struct Case {
+    const char* name;
+    std::string_view bytes;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"attributes", "\x1b[?62;4cq", 8},
+      {"graphics answer", "\x1b_Gi=31;OK\x1b\\x", 12},
+      {"a reply still arriving", "\x1b[?62;", INCOMPLETE},
+      {"a bare escape may start one", "\x1b", INCOMPLETE},
+      {"cursor up is a key", "\x1b[A", 0},
+      {"a letter is a key", "c", 0},
+      {"F1 is a key", "\x1bOP", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pmdc::screen::reply_length(c.bytes), c.length) << c.name;
+}
+
+TEST(TerminalKind, the_environment_tells_where_it_can) {
+  using pmdc::screen::CellColours;
+  using pmdc::screen::PictureKind;
+  using pmdc::screen::TerminalEnvironment;
+  struct Case {
+    const char* name;
+    TerminalEnvironment env;
+    std::optional<PictureKind> told;
+    CellColours colours;
+  };
+  auto env = [](std::string term, std::string program, std::string colorterm) {
+    TerminalEnvironment e;
+    e.term = std::move(term);
+    e.term_program = std::move(program);
+    e.colorterm = std::move(colorterm);
+    return e;
+  };
+  TerminalEnvironment kitty_window = env("xterm-256color", "", "");
+  kitty_window.kitty_window = true;
+  TerminalEnvironment kitty_in_tmux = env("tmux-256color", "tmux", "");
+  kitty_in_tmux.kitty_window = true;
+  kitty_in_tmux.in_tmux = true;
+  TerminalEnvironment iterm_over_ssh = env("xterm-256color", "", "");
+  iterm_over_ssh.lc_terminal = "iTerm2";
+  TerminalEnvironment gnome = env("xterm-256color", "", "truecolor");
+  gnome.vte = true;
+  const Case cases[] = {
+      {"kitty by its TERM", env("xterm-kitty", "", ""), PictureKind::kitty, CellColours::direct},
+      {"kitty by its window id", kitty_window, PictureKind::kitty, CellColours::direct},
+      {"WezTerm", env("xterm-256color", "WezTerm", ""), PictureKind::kitty, CellColours::direct},
+      {"iTerm2", env("xterm-256color", "iTerm.app", ""), PictureKind::iterm2, CellColours::direct},
+      {"iTerm2 over ssh", iterm_over_ssh, PictureKind::iterm2, CellColours::palette256},
+      // tmux takes 24-bit colour and converts it for the terminal outside.
+      {"inside tmux only its answers count", kitty_in_tmux, std::nullopt, CellColours::direct},
+      {"GNOME terminal asks", gnome, std::nullopt, CellColours::direct},
+      {"xterm asks", env("xterm", "", ""), std::nullopt, CellColours::ansi16},
+      {"a direct-colour TERM", env("xterm-direct", "", ""), std::nullopt, CellColours::direct},
+      {"the Linux console", env("linux", "", ""), std::nullopt, CellColours::ansi16},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pmdc::screen::picture_from_environment(c.env), c.told) << c.name;
+    EXPECT_EQ(pmdc::screen::cell_colours(c.env), c.colours) << c.name;
+  }
+  pmdc::screen::TerminalReplies replies;
+  EXPECT_EQ(pmdc::screen::picture_from_replies(replies), PictureKind::cells);
+  replies.sixel = true;
+  EXPECT_EQ(pmdc::screen::picture_from_replies(replies), PictureKind::sixel);
+  replies.kitty_graphics = true;
+  EXPECT_EQ(pmdc::screen::picture_from_replies(replies), PictureKind::kitty) << "kitty first";
+}
+
+TEST(TerminalLayout, the_hint_is_at_the_bottom_and_text_lines_above_it_when_there_is_room) {
+  using pmdc::screen::PictureKind;
+  struct Case {
+    const char* name;
+    pmdc::screen::TerminalSize size;
+    PictureKind kind;
+    int text_lines;
+    int picture_rows, text_row, columns, rows, left;
+  };
+  const Case cases[] = {
+      // 19 rows of cells are 38 square half cells: 50 columns at 4:3.
+      {"80 x 24 in cells", {80, 24}, PictureKind::cells, 4, 19, 20, 80, 30, 1},
+      {"200 x 60 in cells", {200, 60}, PictureKind::cells, 4, 55, 56, 146, 55, 28},
+      {"too low for text lines", {80, 6}, PictureKind::cells, 4, 5, 0, 0, 0, 0},
+      // 10 x 20 pixel cells: 23 rows are 460 pixels, 613 wide, 61 columns.
+      {"kitty with known cells", {80, 24, 800, 480}, PictureKind::kitty, 4, 23, 0, 61, 23, 10},
+      {"iterm2 takes no text lines", {80, 24}, PictureKind::iterm2, 4, 23, 0, 61, 23, 10},
+  };
+  for (const Case& c : cases) {
+    const auto l = pmdc::screen::lay_out(c.size, c.kind, c.text_lines, 640, 480);
+    EXPECT_EQ(l.bottom_row, c.size.rows) << c.name;
+    EXPECT_EQ(l.picture_rows, c.picture_rows) << c.name;
+    EXPECT_EQ(l.text_row, c.text_row) << c.name;
+    if (c.kind != PictureKind::cells) {
+      EXPECT_EQ(l.columns, c.columns) << c.name;
+      EXPECT_EQ(l.rows, c.rows) << c.name;
+      EXPECT_EQ(l.left, c.left) << c.name;
+    }
+  }
+}
+
+TEST(ScreenText, control_characters_never_reach_the_terminal) {
+  struct Case {
+    const char* name;
+    std::string_view text;
+    int columns;
+    std::string_view shown;
+  };
+  const Case cases[] = {
+      {"plain", "P print", 80, "P print"},
+      {"cut to the width", "abcdef", 3, "abc"},
+      {"an escape is shown, not obeyed", "a\x1b[2Jb", 80, "a?[2Jb"},
+      {"a C1 control too",
+       "a\xC2\x9B"
+       "2Jb",
+       80, "a?2Jb"},
+      {"a character of two bytes counts once", "2 \xCE\xA9 ohms", 4, "2 \xCE\xA9 "},
+      {"delete", "x\x7Fy", 80, "x?y"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(pmdc::screen::da1_reports_sixel(c.reply), c.sixel) << c.name;
+    EXPECT_EQ(pmdc::screen::screen_text(c.text, c.columns), c.shown) << c.name;
 }
 
 TEST_F(PseudoTerminal, query_reads_the_reply_and_leaves_later_keys_queued) {
@@ -105,17 +239,47 @@ TEST_F(PseudoTerminal, query_reads_the_reply_and_leaves_later_keys_queued) {
   ASSERT_EQ(tcgetattr(slave_, &no_echo), 0);
   no_echo.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   ASSERT_EQ(tcsetattr(slave_, TCSANOW, &no_echo), 0);
-  TerminalPreview preview(slave_, false);
   type("\x1b[?62;4;22cs\n");  // the answer, then a line typed at once
-  EXPECT_TRUE(preview.query_sixel(200));
-  EXPECT_EQ(drain(), "\x1b[c");
+  const auto first = pmdc::screen::query_terminal(slave_, 200);
+  EXPECT_TRUE(first.answered);
+  EXPECT_TRUE(first.sixel);
+  EXPECT_EQ(drain(), pmdc::screen::terminal_query());
   char c = 0;
   ASSERT_EQ(::read(slave_, &c, 1), 1);
   EXPECT_EQ(c, 's');
 
   type("\x1b[?1;2c");
-  EXPECT_FALSE(preview.query_sixel(200));
-  EXPECT_FALSE(preview.query_sixel(50)) << "a silent terminal means no sixel";
+  EXPECT_FALSE(pmdc::screen::query_terminal(slave_, 200).sixel);
+}
+
+TEST_F(PseudoTerminal, a_terminal_that_never_answers_costs_the_budget_once) {
+  termios before{};
+  ASSERT_EQ(tcgetattr(slave_, &before), 0);
+  std::atomic<bool> done{false};
+  pmdc::screen::TerminalReplies replies;
+  std::thread asking([&] {
+    replies = pmdc::screen::query_terminal(slave_, pmdc::screen::QUERY_BUDGET_MS);
+    done = true;
+  });
+  // A generous bound: only a wait without end fails here.
+  for (int i = 0; i < 1000 && !done; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const bool gave_up = done;
+  if (!gave_up) type("\x1b[?1c");  // let the thread end before failing
+  asking.join();
+  EXPECT_TRUE(gave_up) << "the query never gave up";
+  EXPECT_FALSE(replies.answered);
+  EXPECT_EQ(drain(), pmdc::screen::terminal_query()) << "asked once";
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave_, &after), 0);
+  EXPECT_TRUE(same_termios(before, after));
+
+  // Detection asks nothing where the environment tells.
+  TerminalPreview preview(slave_, false);
+  pmdc::screen::TerminalEnvironment kitty;
+  kitty.term = "xterm-kitty";
+  EXPECT_EQ(preview.detect(kitty).kind, pmdc::screen::PictureKind::kitty);
+  EXPECT_EQ(drain(), "");
 }
 
 TEST_F(PseudoTerminal, leaving_restores_the_screen_cursor_attributes_and_modes) {
@@ -129,7 +293,7 @@ TEST_F(PseudoTerminal, leaving_restores_the_screen_cursor_attributes_and_modes) 
     EXPECT_TRUE(same_termios(before, during)) << "the modes are the console's to set";
     pmdc::screen::Frame f(640, 480);
     f.palette[0] = {0, 0, 0};
-    preview.show(f, false, true);
+    preview.show(f, {}, {}, {}, true);
     const std::string shown = drain();
     EXPECT_EQ(shown.rfind("\x1b[?1049h\x1b[?25l", 0), 0u) << "alternate screen, cursor hidden";
     // 100 x 40 cells: the picture is 100 x 74 half blocks, rows 2 to 38.
@@ -157,7 +321,7 @@ TEST_F(PseudoTerminal, sixel_preview_shrinks_to_the_pixel_size_the_terminal_repo
   TerminalPreview preview(slave_, false);
   preview.enter();
   drain();
-  preview.show(pmdc::screen::Frame(640, 480), true, false);
+  preview.show(pmdc::screen::Frame(640, 480), {pmdc::screen::PictureKind::sixel}, {}, {}, false);
   const std::string out = drain();
   // 400 wide, 384 high less one 16-pixel row: width 400 keeps 4:3 as 400 x 300.
   EXPECT_NE(out.find("\"1;1;400;300"), std::string::npos);
