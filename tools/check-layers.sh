@@ -17,7 +17,7 @@ may_use() {
     raster) echo "platform/vga" ;;
     platform/machine.h) echo "platform/bgi platform/console platform/printer platform/screen platform/vga" ;;
     platform/console) echo "platform/program_stop.h" ;;
-    platform/screen) echo "platform/vga platform/console" ;;
+    platform/screen) echo "platform/vga platform/console platform/png" ;;
     platform/bgi) echo "platform/vga platform/screen" ;;
     platform/png) echo "platform/vga platform/files" ;;
     platform/printer) echo "platform/files" ;;

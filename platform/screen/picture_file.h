@@ -9,7 +9,7 @@
 
 namespace pmdc::screen {
 
-// An 8-bit indexed PNG: each pixel its colour index, PLTE the palette.
+// An indexed PNG: each pixel its colour index, PLTE the palette.
 std::string encode_png(const Frame& frame);
 
 std::string base64(std::string_view bytes);
