@@ -8,6 +8,7 @@
 
 #include "app/graphics_display.h"
 #include "app/main_sequence.h"
+#include "app/stop.h"
 #include "platform/bgi/bgi.h"
 #include "platform/console/terminal_console.h"
 #include "platform/printer/device_printer.h"
@@ -32,11 +33,7 @@ int run(const std::vector<std::string>& args) {
   display_settings.console_is_terminal = console.is_terminal();
   std::string error;
   std::unique_ptr<Display> display = make_display(display_settings, error);
-  if (!display) {
-    console.write(std::string(1, BELL));
-    console.write_line(error);
-    return 1;
-  }
+  if (!display) stop_with(console, error);
   display->set_title(args.empty() ? "pmdc" : "pmdc - " + args.front());
   DisplayDuringGraphics display_during_graphics(*display, adapter);
   Bgi bgi(adapter, &display_during_graphics);

@@ -1,5 +1,5 @@
-// The motor data in the data file's written form: five lines, VS, KE, FS,
-// FD and RC, each a number field and CR LF.
+// The saved motor: the data file's written form (motor/data_file.h) put in
+// place by the one file writer (platform/files/output_file.h).
 #pragma once
 
 #include <optional>

@@ -18,7 +18,7 @@ may_use() {
     platform/machine.h) echo "platform/bgi platform/console platform/printer platform/screen platform/vga" ;;
     platform/console) echo "platform/program_stop.h" ;;
     platform/screen) echo "platform/vga platform/console platform/png" ;;
-    platform/bgi) echo "platform/vga platform/screen" ;;
+    platform/bgi) echo "platform/vga" ;;
     platform/png) echo "platform/vga platform/files" ;;
     platform/printer) echo "platform/files" ;;
     *) echo "" ;;
@@ -43,14 +43,9 @@ allowed() {  # allowed FROM TO
   return 1
 }
 
-# The save's name prompt still lives beside its writer until it moves up
-# into app/.
-PENDING="motor/save.cpp motor/save.h"
-
 status=0
 files=$(find app chart hardcopy motor raster platform -name '*.h' -o -name '*.cpp' | sort)
 for file in $files; do
-  case " $PENDING " in *" $file "*) continue ;; esac
   from=$(unit_of "$file")
   for included in $(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file"); do
     to=$(unit_of "$included")
