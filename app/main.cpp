@@ -11,13 +11,21 @@
 #include "app/stop.h"
 #include "platform/bgi/bgi.h"
 #include "platform/console/terminal_console.h"
+#include "platform/files/standard_streams.h"
 #include "platform/printer/device_printer.h"
 #include "platform/program_stop.h"
 #include "platform/screen/key_source.h"
 #include "platform/screen/presenters.h"
+#include "platform/signals/signals.h"
 #include "platform/vga/adapter.h"
 
 namespace {
+
+// Lost output is a failed run: one line on standard error, exit code 1.
+int report_lost_output(int code, const std::string& reason) {
+  std::fprintf(stderr, "pmdc: standard output could not be written: %s\n", reason.c_str());
+  return code == 0 ? 1 : code;
+}
 
 int run(const std::vector<std::string>& args) {
   using namespace pmdc;
@@ -27,7 +35,8 @@ int run(const std::vector<std::string>& args) {
   }
   const Settings settings = settings_from_environment();
   TerminalConsole console;
-  vga::Adapter adapter;
+  // The adapter's memory is larger than some stacks: it lives on the heap.
+  const auto adapter = std::make_unique<vga::Adapter>();
   DisplaySettings display_settings;
   display_settings.display = settings.display;
   display_settings.console_is_terminal = console.is_terminal();
@@ -35,18 +44,22 @@ int run(const std::vector<std::string>& args) {
   std::unique_ptr<Display> display = make_display(display_settings, error);
   if (!display) stop_with(console, error);
   display->set_title(args.empty() ? "pmdc" : "pmdc - " + args.front());
-  DisplayDuringGraphics display_during_graphics(*display, adapter);
-  Bgi bgi(adapter, &display_during_graphics);
-  ConsoleAndWindowKeys keys(console, *display);
-  std::unique_ptr<Printer> printer = make_printer(settings.printer);
-  Machine machine{console, adapter, bgi, *display, keys, *printer};
-  return run_pmdc(machine, args, settings);
+  int code = 0;
+  {
+    DisplayDuringGraphics display_during_graphics(*display, *adapter);
+    Bgi bgi(*adapter, &display_during_graphics);
+    ConsoleAndWindowKeys keys(console, *display);
+    std::unique_ptr<Printer> printer = make_printer(settings.printer);
+    Machine machine{console, *adapter, bgi, *display, keys, *printer};
+    code = run_pmdc(machine, args, settings);
+  }
+  if (console.output_error() != 0) {
+    code = report_lost_output(code, reason_for(console.output_error()));
+  }
+  return code;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+int run_guarded(const std::vector<std::string>& args) {
   try {
     return run(args);
   } catch (const pmdc::ProgramStop& stop) {
@@ -57,4 +70,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "\apmdc: %s\n", fault.what());
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pmdc::open_missing_standard_streams();
+  pmdc::ignore_file_size_signal();
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  int code = run_guarded(args);
+  if (std::optional<std::string> lost = pmdc::finish_standard_output()) {
+    code = report_lost_output(code, *lost);
+  }
+  // However the run went on after a signal arrived, it was the signal that ended it.
+  if (const int signal_number = pmdc::arrived_signal(); signal_number != 0) {
+    code = pmdc::interrupted_exit_code(signal_number);
+  }
+  return code;
 }

@@ -16,11 +16,13 @@ may_use() {
     motor) echo "platform/files" ;;
     raster) echo "platform/vga" ;;
     platform/machine.h) echo "platform/bgi platform/console platform/printer platform/screen platform/vga" ;;
-    platform/console) echo "platform/program_stop.h" ;;
-    platform/screen) echo "platform/vga platform/console platform/png" ;;
+    platform/signals) echo "platform/program_stop.h" ;;
+    platform/files) echo "platform/signals platform/program_stop.h" ;;
+    platform/console) echo "platform/signals platform/program_stop.h" ;;
+    platform/screen) echo "platform/vga platform/console platform/png platform/signals" ;;
     platform/bgi) echo "platform/vga" ;;
     platform/png) echo "platform/vga platform/files" ;;
-    platform/printer) echo "platform/files" ;;
+    platform/printer) echo "platform/files platform/signals platform/program_stop.h" ;;
     *) echo "" ;;
   esac
 }

@@ -10,31 +10,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <optional>
 
 #include "platform/console/key_decoder.h"
 #include "platform/program_stop.h"
+#include "platform/signals/signals.h"
+#include "platform/signals/terminal_rescue.h"
 
 namespace pmdc {
 namespace {
-
-// The one piece of mutable global state: a signal handler can reach nothing
-// else. It only records the signal; the console turns it into ProgramStop at
-// its next read, where every destructor can still run.
-volatile std::sig_atomic_t caught_signal = 0;
-
-// A second signal before the console got to the first means the run is
-// stuck outside the console (a printer command that never reads, say): it
-// then ends the way the signal normally would.
-extern "C" void record_signal(int signal_number) {
-  if (caught_signal != 0) {
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
-    return;
-  }
-  caught_signal = signal_number;
-}
-
-constexpr int HANDLED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 
 // DOS colours count blue, green, red upwards; ANSI counts red, green, blue.
 int ansi_colour(int dos_colour) {
@@ -44,13 +28,9 @@ int ansi_colour(int dos_colour) {
 
 }  // namespace
 
-int interrupted_exit_code(int signal_number) {
-  return 128 + signal_number;
-}
-
 struct TerminalConsole::Saved {
   termios terminal{};
-  struct sigaction handlers[std::size(HANDLED_SIGNALS)] = {};
+  std::optional<SignalCatcher> signals;
 };
 
 TerminalConsole::TerminalConsole(int in_fd, int out_fd, bool handle_signals)
@@ -58,14 +38,7 @@ TerminalConsole::TerminalConsole(int in_fd, int out_fd, bool handle_signals)
   input_is_terminal_ = ::isatty(in_fd_) == 1 && ::tcgetattr(in_fd_, &saved_->terminal) == 0;
   output_is_terminal_ = ::isatty(out_fd_) == 1;
   if (handle_signals) {
-    caught_signal = 0;
-    struct sigaction action {};
-    action.sa_handler = record_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a blocked read must come back with EINTR
-    for (std::size_t i = 0; i < std::size(HANDLED_SIGNALS); ++i) {
-      ::sigaction(HANDLED_SIGNALS[i], &action, &saved_->handlers[i]);
-    }
+    saved_->signals.emplace();
     handle_signals_ = true;
   }
 }
@@ -73,11 +46,6 @@ TerminalConsole::TerminalConsole(int in_fd, int out_fd, bool handle_signals)
 TerminalConsole::~TerminalConsole() {
   leave_raw();
   if (colours_changed_) send("\x1b[0m");
-  if (handle_signals_) {
-    for (std::size_t i = 0; i < std::size(HANDLED_SIGNALS); ++i) {
-      ::sigaction(HANDLED_SIGNALS[i], &saved_->handlers[i], nullptr);
-    }
-  }
 }
 
 void TerminalConsole::send(std::string_view bytes) {
@@ -85,7 +53,10 @@ void TerminalConsole::send(std::string_view bytes) {
     const ssize_t written = ::write(out_fd_, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      return;  // a closed or full output loses the text; the run goes on
+      // A closed or full output loses the text; the run goes on, and its
+      // exit code says so at the end.
+      if (output_error_ == 0) output_error_ = errno;
+      return;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
@@ -114,9 +85,8 @@ void TerminalConsole::text_color(int foreground, int background) {
 }
 
 void TerminalConsole::check_interrupt() {
-  const int signal_number = caught_signal;
+  const int signal_number = arrived_signal();
   if (signal_number == 0) return;
-  caught_signal = 0;
   leave_raw();
   if (colours_changed_) send("\x1b[0m");
   colours_changed_ = false;
@@ -132,12 +102,18 @@ void TerminalConsole::enter_raw() {
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  if (::tcsetattr(in_fd_, TCSANOW, &raw) == 0) raw_ = true;
+  terminal_rescue::modes_changed(in_fd_, saved_->terminal, raw);
+  if (::tcsetattr(in_fd_, TCSANOW, &raw) == 0) {
+    raw_ = true;
+  } else {
+    terminal_rescue::modes_restored();
+  }
 }
 
 void TerminalConsole::leave_raw() {
   if (!raw_) return;
   ::tcsetattr(in_fd_, TCSANOW, &saved_->terminal);
+  terminal_rescue::modes_restored();
   raw_ = false;
 }
 
@@ -150,11 +126,10 @@ int TerminalConsole::wait_for_input(int timeout_ms) {
     check_interrupt();
     return ::poll(&waiting, 1, timeout_ms);
   }
-  sigset_t held, before;
-  sigemptyset(&held);
-  for (const int signal_number : HANDLED_SIGNALS) sigaddset(&held, signal_number);
+  const sigset_t held = caught_signal_set();
+  sigset_t before;
   ::pthread_sigmask(SIG_BLOCK, &held, &before);
-  if (caught_signal != 0) {
+  if (arrived_signal() != 0) {
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     check_interrupt();
   }
@@ -164,6 +139,26 @@ int TerminalConsole::wait_for_input(int timeout_ms) {
   ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   errno = saved_errno;
   return ready;
+}
+
+// A terminal that hangs up ends its input and sends SIGHUP, in whichever
+// order they reach us: the hang-up is what ended the run, so it ends as the
+// signal does (unless hang-ups are ignored, as under nohup).
+void TerminalConsole::stop_if_hung_up(bool read_failed) {
+  if (!input_is_terminal_) {
+    check_interrupt();  // a signal that came with the end of input wins
+    return;
+  }
+  pollfd state{in_fd_, POLLIN, 0};
+  const bool hung_up = read_failed || (::poll(&state, 1, 0) > 0 && (state.revents & POLLHUP) != 0);
+  struct sigaction hang_up {};
+  if (!hung_up || ::sigaction(SIGHUP, nullptr, &hang_up) != 0 || hang_up.sa_handler == SIG_IGN) {
+    check_interrupt();
+    return;
+  }
+  raw_ = false;  // the terminal is gone: there are no modes to put back
+  terminal_rescue::modes_restored();
+  throw ProgramStop{interrupted_exit_code(arrived_signal() != 0 ? arrived_signal() : SIGHUP)};
 }
 
 // Waits up to timeout_ms (< 0: for ever) for input and appends what came.
@@ -181,10 +176,12 @@ TerminalConsole::Fill TerminalConsole::fill(int timeout_ms) {
     const ssize_t got = ::read(in_fd_, chunk, sizeof chunk);
     if (got < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
-      input_ended_ = true;  // EIO after a hang-up, or any other read fault
+      stop_if_hung_up(errno == EIO);
+      input_ended_ = true;  // any other read fault
       return Fill::end;
     }
     if (got == 0) {
+      stop_if_hung_up(false);
       input_ended_ = true;
       return Fill::end;
     }
@@ -232,7 +229,10 @@ KeyRead TerminalConsole::read_key(int timeout_ms) {
   if (buffer_.empty()) {
     const Fill got = fill(timeout_ms);
     if (got == Fill::timeout) return {KeyRead::Kind::timeout, 0};
-    if (got == Fill::end) return {KeyRead::Kind::end, 0};
+    if (got == Fill::end) {
+      leave_raw();
+      return {KeyRead::Kind::end, 0};
+    }
   }
   for (;;) {
     const std::size_t available = std::min(buffer_.size(), MAX_KEY_SEQUENCE);
@@ -253,6 +253,9 @@ KeyRead TerminalConsole::read_key(int timeout_ms) {
     pending_keys_.assign(key.codes.begin(), key.codes.end());
     break;
   }
+  // Raw only while a key is awaited: whatever ends the run after this key
+  // (a stop, a crash, a library's exit) finds the terminal as it was.
+  leave_raw();
   const std::uint8_t code = pending_keys_.front();
   pending_keys_.pop_front();
   return {KeyRead::Kind::key, code};

@@ -13,10 +13,6 @@
 
 namespace pmdc {
 
-// Exit code of a run ended by Ctrl-C (or a hang-up, or a termination
-// request): 128 plus the signal's number, as shells report it.
-int interrupted_exit_code(int signal_number);
-
 class TerminalConsole final : public Console {
  public:
   // handle_signals: catch Ctrl-C, hang-up and termination so that the run
@@ -35,6 +31,8 @@ class TerminalConsole final : public Console {
   KeyRead read_key(int timeout_ms) override;
   bool is_terminal() const override { return output_is_terminal_; }
   bool input_is_terminal() const { return input_is_terminal_; }
+  // The errno of the first write to the output that failed, or 0.
+  int output_error() const { return output_error_; }
 
   // Longest console line kept; the rest of a longer line is dropped.
   static constexpr std::size_t MAX_LINE = 4096;
@@ -49,6 +47,7 @@ class TerminalConsole final : public Console {
   Fill fill(int timeout_ms);
   int wait_for_input(int timeout_ms);
   void check_interrupt();
+  void stop_if_hung_up(bool read_failed);
   void enter_raw();
   void leave_raw();
   void send(std::string_view bytes);
@@ -61,6 +60,7 @@ class TerminalConsole final : public Console {
   bool raw_ = false;
   bool colours_changed_ = false;
   bool handle_signals_ = false;
+  int output_error_ = 0;
   std::string buffer_;  // bytes read from in_fd_ and not used yet
   std::deque<std::uint8_t> pending_keys_;
   // The terminal settings and signal handlers to put back (system types).

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/signals/signals.h"
+
 namespace pmdc {
 
 InputFile::~InputFile() {
@@ -17,6 +19,8 @@ bool InputFile::open(const std::string& path, std::uint64_t max_bytes) {
   close();
   // NOCTTY: naming a terminal device must not make it our controlling one.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // A FIFO with no writer blocks the open until a signal ends the wait.
+  if (fd < 0 && errno == EINTR) stop_if_signalled();
   if (fd < 0) return false;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
@@ -44,7 +48,10 @@ bool InputFile::refill() {
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer_, remaining_));
     const ssize_t got = ::read(fd_, buffer_, want);
-    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EINTR) {
+      stop_if_signalled();
+      continue;
+    }
     if (got <= 0) break;
     position_ = 0;
     length_ = static_cast<std::size_t>(got);

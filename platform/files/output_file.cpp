@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/files/sigpipe_guard.h"
+#include "platform/signals/signals.h"
 
 namespace pmdc {
 
@@ -25,8 +26,9 @@ int write_all(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
+      if (errno != EINTR) return errno;
+      stop_if_signalled();
+      continue;
     }
     data.remove_prefix(static_cast<std::size_t>(n));
   }
@@ -94,6 +96,8 @@ bool OutputFile::create(const std::string& path, Sync sync) {
   if (exists && !S_ISREG(existing.st_mode)) {
     // A device or a pipe: there is nothing to rename over, it takes the bytes as they come.
     fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    // A FIFO with no reader blocks the open until a signal ends the wait.
+    if (fd_ < 0 && errno == EINTR) stop_if_signalled();
     return fd_ >= 0 || fail(errno);
   }
 
@@ -140,6 +144,8 @@ bool OutputFile::close() {
   if (!temporary_.empty() && sync_ == Sync::before_rename && ::fsync(fd_) != 0) {
     return fail(errno);
   }
+  // A signal that came during the sync ends the run before the name moves.
+  stop_if_signalled();
   const int closed = ::close(fd_);
   fd_ = -1;
   if (closed != 0 && errno != EINTR) return fail(errno);

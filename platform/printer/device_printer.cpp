@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "platform/files/sigpipe_guard.h"
+#include "platform/program_stop.h"
+#include "platform/signals/signals.h"
 
 namespace pmdc {
 
@@ -25,6 +27,9 @@ namespace {
 // A whole Epson printout (38,828 bytes) fits, so it leaves in one write
 // where the destination takes it; a command is written as it reads.
 constexpr std::size_t BUFFER_BYTES = 65536;
+// A command that ignores SIGTERM gets SIGKILL after this long.
+constexpr int END_WAIT_TRIES = 100;
+constexpr useconds_t END_WAIT_STEP_US = 10000;
 
 std::string reason(int error) {
   return std::strerror(error);
@@ -46,8 +51,9 @@ int write_all(int fd, const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
     if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
+      if (errno != EINTR) return errno;
+      stop_if_signalled();
+      continue;
     }
     data += n;
     size -= static_cast<std::size_t>(n);
@@ -65,8 +71,13 @@ class DevicePrinter final : public Printer {
   }
 
   ~DevicePrinter() override {
-    // The run may end by a stop before main flushes: what was printed still goes out.
-    finish();
+    // The run may end by a stop before main flushes: what was printed still
+    // goes out, unless a signal ends the run, which ends the command too.
+    try {
+      if (arrived_signal() == 0) finish();
+    } catch (const ProgramStop&) {
+    }
+    end_command();
     if (fd_ >= 0) ::close(fd_);
   }
   DevicePrinter(const DevicePrinter&) = delete;
@@ -101,6 +112,8 @@ class DevicePrinter final : public Printer {
     const int fd =
         ::open(destination_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
+      // A FIFO with no reader blocks the open until a signal ends the wait.
+      if (errno == EINTR) stop_if_signalled();
       fail("could not be opened: " + reason(errno) + ".");
       return false;
     }
@@ -127,6 +140,9 @@ class DevicePrinter final : public Printer {
       return false;
     }
     if (pid == 0) run_child(fds[0]);
+    // Its own process group, so that ending the run ends everything the
+    // command started; set on both sides, whichever runs first.
+    ::setpgid(pid, pid);
     // We keep a read end of our own: then a command that exits without
     // reading everything leaves the rest in the pipe, where we can see it,
     // instead of racing us to close the pipe before we have written.
@@ -139,6 +155,7 @@ class DevicePrinter final : public Printer {
 
   // In the child between fork and exec: async-signal-safe calls only.
   [[noreturn]] void run_child(int read_fd) {
+    ::setpgid(0, 0);
     if (read_fd == STDIN_FILENO) {
       ::fcntl(read_fd, F_SETFD, 0);
     } else {
@@ -172,7 +189,10 @@ class DevicePrinter final : public Printer {
         done += static_cast<std::size_t>(n);
         continue;
       }
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        stop_if_signalled();
+        continue;
+      }
       if (errno != EAGAIN) return errno;
       if (reap(WNOHANG)) {
         report_exit();
@@ -187,6 +207,7 @@ class DevicePrinter final : public Printer {
   void wait_for_room() const {
     pollfd room{fd_, POLLOUT, 0};
     ::poll(&room, 1, 100);
+    stop_if_signalled();
   }
 
   // True once the command has ended (status_ then holds how).
@@ -201,7 +222,10 @@ class DevicePrinter final : public Printer {
         return true;
       }
       if (r == 0) return false;
-      if (errno == EINTR) continue;
+      if (errno == EINTR) {
+        stop_if_signalled();
+        continue;
+      }
       child_ = 0;  // not ours to wait for any more; nothing to report
       status_ = 0;
       return true;
@@ -215,6 +239,31 @@ class DevicePrinter final : public Printer {
       fail("was ended by signal " + std::to_string(WTERMSIG(status_)) + " (" +
            reason_signal(WTERMSIG(status_)) + ").");
     }
+  }
+
+  // The run ends while the command still runs: it and whatever it started
+  // are ended and reaped, so nothing is left behind waiting for a printout.
+  void end_command() {
+    if (child_ <= 0) return;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    ::kill(-child_, SIGTERM);
+    ::kill(child_, SIGCONT);
+    for (int tries = 0; tries < END_WAIT_TRIES; ++tries) {
+      if (::waitpid(child_, nullptr, WNOHANG) == child_) {
+        child_ = 0;
+        break;
+      }
+      ::usleep(END_WAIT_STEP_US);
+    }
+    if (child_ > 0) {
+      ::kill(-child_, SIGKILL);
+      while (::waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+      }
+      child_ = 0;
+    }
+    if (probe_fd_ >= 0) ::close(probe_fd_);
+    probe_fd_ = -1;
   }
 
   static std::string reason_signal(int signal) {

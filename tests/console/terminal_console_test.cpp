@@ -158,22 +158,28 @@ TEST(TerminalConsoleOnTerminal, screen_control_uses_ansi_sequences) {
   EXPECT_EQ(drain(pty.master), "\x1b[2J\x1b[H\x1b[4;45H\x1b[0;93;44m\x1b[0m");
 }
 
-TEST(TerminalConsoleOnTerminal, keys_are_read_raw_and_the_terminal_is_restored) {
+// Raw only while a key is awaited: once it is read, the terminal is as it
+// was, so nothing that ends the run afterwards can leave it raw.
+TEST(TerminalConsoleOnTerminal, keys_are_read_raw_and_the_terminal_is_restored_once_read) {
   Pty pty;
   ASSERT_TRUE(pty.canonical());
   {
     TerminalConsole console(pty.slave, pty.slave, false);
+    EXPECT_EQ(console.read_key(0).kind, KeyRead::Kind::timeout);
+    EXPECT_FALSE(pty.canonical());
     pty.type("\x1b[3~");
     EXPECT_EQ(console.read_key(-1).code, 0);
-    EXPECT_FALSE(pty.canonical());
+    EXPECT_TRUE(pty.canonical());
     EXPECT_EQ(console.read_key(-1).code, 83);
     // A line read goes back to the terminal's own editing.
     pty.type("12\n");
     EXPECT_EQ(console.read_line(), "12");
     EXPECT_TRUE(pty.canonical());
+    EXPECT_EQ(console.read_key(0).kind, KeyRead::Kind::timeout);
+    EXPECT_FALSE(pty.canonical());
     pty.type("p");
     EXPECT_EQ(console.read_key(-1).code, 'p');
-    EXPECT_FALSE(pty.canonical());
+    EXPECT_TRUE(pty.canonical());
   }
   EXPECT_TRUE(pty.canonical());
 }

@@ -1,0 +1,49 @@
+// Ctrl-C, hang-up and termination requests. A handler only records the
+// signal; every wait that can block (the console, a data file or printer
+// that is a FIFO, a printer command) looks at the record when its call comes
+// back interrupted and ends the run through ProgramStop, with the exit code
+// a shell reports for the signal.
+#pragma once
+
+#include <csignal>
+
+namespace pmdc {
+
+// 128 plus the signal's number, as shells report a run ended by it.
+int interrupted_exit_code(int signal_number);
+
+// Installs the handlers for the life of the object and puts the previous
+// ones back afterwards. A signal that was ignored when the program started
+// (nohup, a shell's background job) stays ignored.
+class SignalCatcher {
+ public:
+  SignalCatcher();
+  ~SignalCatcher();
+  SignalCatcher(const SignalCatcher&) = delete;
+  SignalCatcher& operator=(const SignalCatcher&) = delete;
+
+ private:
+  struct Saved;
+  Saved* saved_;
+};
+
+// A file-size limit makes a write fail with EFBIG, like a full disk,
+// instead of killing the program with SIGXFSZ.
+void ignore_file_size_signal();
+
+// The first signal that arrived (0: none). It stays recorded, so however
+// the run goes on, its exit code can still say that a signal ended it.
+int arrived_signal();
+
+// Throws ProgramStop with the signal's exit code once one has arrived.
+void stop_if_signalled();
+
+// The signals the handlers catch, for a wait that holds them back until it
+// is safely blocked (ppoll).
+sigset_t caught_signal_set();
+
+// True once after the program came back from a stop (Ctrl-Z, then fg): what
+// was on the terminal must be drawn again.
+bool take_resumed();
+
+}  // namespace pmdc
