@@ -27,12 +27,15 @@ void GETVALUE(Console& console, DataFile& DATAFILE, std::string_view MESSAGE, do
       std::optional<std::string> line = console.read_line();
       if (!line) stop_at_input_end(console);
       TEMP = std::move(*line);
-      if (TEMP.size() > MAX_ANSWER) TEMP.resize(MAX_ANSWER);
     }
     FIND = TEMP.empty();
     int ERROR = 0;
     if (!FIND) {
-      const NumberReading reading = read_number(TEMP);
+      // An answer longer than is read is refused whole: cut, it would read
+      // as another number. (A data file line was already cut to its length.)
+      const NumberReading reading =
+          TEMP.size() > MAX_ANSWER ? NumberReading{0, static_cast<int>(MAX_ANSWER) + 1}
+                                   : read_number(TEMP);
       VALUE = reading.value;
       ERROR = reading.error;
       if (ERROR == 0 && VALUE < 0) ERROR = 1;

@@ -9,7 +9,7 @@
 
 namespace pmdc {
 
-// Longest answer kept, as for every string of the program.
+// Longest answer read; a longer console answer is refused.
 inline constexpr std::size_t MAX_ANSWER = 255;
 
 // Accepts a number of zero or above. FIND is true when the answer was empty

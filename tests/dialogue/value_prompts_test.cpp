@@ -78,11 +78,13 @@ TEST(ValuePrompts, a_line_of_blanks_is_not_an_empty_answer) {
   EXPECT_EQ(console.output(), PROMPT + NOT_POSITIVE + PROMPT);
 }
 
-TEST(ValuePrompts, console_answers_are_cut_to_255_characters) {
+TEST(ValuePrompts, console_answers_of_255_characters_are_read_and_longer_ones_refused) {
   DataFile none;
-  // The 256th character would spoil the number; it is never looked at.
-  ScriptedConsole console("12" + std::string(253, '0') + "x\n");
+  // Cut to 255 characters, the longer answer would read as another number.
+  ScriptedConsole console("12" + std::string(254, '0') + "e-254\n" + "12" + std::string(253, '0') +
+                          "\n");
   EXPECT_EQ(get_value(console, none).value, 12e253);
+  EXPECT_EQ(console.output(), PROMPT + NOT_POSITIVE + PROMPT);
 }
 
 TEST(ValuePrompts, end_of_console_input_stops_the_run_with_one_line) {

@@ -1,0 +1,354 @@
+// Faults found in use, each reproduced on the built program: lost data, a
+// terminal left broken, signals swallowed, streams and limits.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+#include "tests/support/temp_dir.h"
+
+namespace pmdc::testing {
+namespace {
+
+const std::string DEMO_FILE = std::string(PMDC_SOURCE) + "/examples/demo.dat";
+const std::string INSTRUCTIONS =
+    "P : Print graphics on your printer.\nS : Save motor data in a text file.\n\n";
+const std::string VS = "Input motor power supply voltage  (Volts) : ";
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+bool exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::vector<std::string> names_in(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// Orphans of the run come to this process (a subreaper), so anything the run
+// left running (a printer command and what it started) is seen here; what
+// the run ended may still be on its way out.
+bool nothing_left_running() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    const pid_t r = ::waitpid(-1, nullptr, WNOHANG);
+    if (r < 0 && errno == ECHILD) return true;
+    if (r > 0) continue;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    ::poll(nullptr, 0, 10);
+  }
+}
+
+Ended run_to_end(const std::string& directory, const Launch& launch, const std::string& input) {
+  ProgramRun run(directory, launch);
+  run.type(input);
+  return run.finish();
+}
+
+// --- Standard streams --------------------------------------------------------
+
+struct LostOutputCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+};
+
+void PrintTo(const LostOutputCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LostStandardOutput : public ::testing::TestWithParam<LostOutputCase> {};
+
+TEST_P(LostStandardOutput, is_one_line_on_standard_error_and_exit_code_1) {
+  TempDir dir;
+  Launch launch;
+  launch.args = GetParam().args;
+  launch.out = Stream::dev_full;
+  const Ended ended = run_to_end(dir.path(), launch, GetParam().input);
+  EXPECT_EQ(ended.code, 1);
+  EXPECT_EQ(ended.err, "pmdc: standard output could not be written: No space left on device\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LostStandardOutput,
+    ::testing::Values(LostOutputCase{"help", {"--help"}, ""},
+                      LostOutputCase{"version", {"--version"}, ""},
+                      LostOutputCase{"whole_run", {DEMO_FILE}, "x"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ClosedStandardStreams, a_closed_input_is_empty_not_the_data_file) {
+  TempDir dir;
+  // Past the first MiB the data file stops being read; what follows must
+  // never reach the dialogue as answers and keys.
+  const std::string data =
+      dir.file("junk.dat", std::string(1 << 21, 'x') + "\n12\n5\n2\n0.5\n2\nsPWNED.dat\n");
+  Launch launch;
+  launch.args = {data};
+  launch.in = Stream::closed;
+  const Ended ended = run_to_end(dir.path(), launch, "");
+  EXPECT_EQ(ended.code, 1);
+  EXPECT_FALSE(exists(dir.path("PWNED.dat")));
+}
+
+TEST(ClosedStandardStreams, a_closed_output_keeps_messages_out_of_the_printout) {
+  TempDir dir;
+  Launch launch;
+  launch.args = {DEMO_FILE};
+  // A screenshot that fails gives a message after the printout was written.
+  launch.env = {{"PMDC_PRINTER", dir.path("open.prn")},
+                {"PMDC_SCREENSHOT", dir.path("missing/chart.png")}};
+  EXPECT_EQ(run_to_end(dir.path(), launch, "p").code, 1);
+  launch.env["PMDC_PRINTER"] = dir.path("closed.prn");
+  launch.out = Stream::closed;
+  EXPECT_EQ(run_to_end(dir.path(), launch, "p").code, 1);
+  EXPECT_FALSE(read_file(dir.path("open.prn")).empty());
+  EXPECT_EQ(read_file(dir.path("closed.prn")), read_file(dir.path("open.prn")));
+}
+
+// --- Limits ------------------------------------------------------------------
+
+TEST(Limits, a_small_stack_runs_the_whole_program) {
+  TempDir dir;
+  Launch launch;
+  launch.args = {DEMO_FILE};
+  launch.env = {{"PMDC_SCREENSHOT", dir.path("big.png")}};
+  const Ended usual = run_to_end(dir.path(), launch, "sbig.dat\n");
+  launch.stack_limit = 256 * 1024;
+  launch.env = {{"PMDC_SCREENSHOT", dir.path("small.png")}};
+  const Ended small = run_to_end(dir.path(), launch, "ssmall.dat\n");
+  EXPECT_EQ(usual.code, 0);
+  EXPECT_EQ(small.code, 0);
+  EXPECT_EQ(read_file(dir.path("small.dat")), read_file(dir.path("big.dat")));
+  EXPECT_EQ(read_file(dir.path("small.png")), read_file(dir.path("big.png")));
+}
+
+TEST(Limits, a_file_size_limit_is_a_write_failure_that_leaves_nothing) {
+  TempDir dir;
+  Launch launch;
+  launch.args = {DEMO_FILE};
+  launch.file_limit = 0;
+  const Ended ended = run_to_end(dir.path(), launch, "sm.dat\n");
+  EXPECT_EQ(ended.code, 1);
+  EXPECT_NE(ended.out.find("\aUnable to write motor data file m.dat: File too large.\n"),
+            std::string::npos)
+      << ended.out;
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{});
+}
+
+TEST(Limits, an_answer_longer_than_is_read_is_refused_like_a_malformed_number) {
+  TempDir dir;
+  // Twelve, written out at more length than an answer may have.
+  const std::string twelve = "12" + std::string(258, '0') + "e-258";
+  Launch launch;
+  const Ended ended = run_to_end(dir.path(), launch, twelve + "\n12\n5\n2\n0.5\n2\nx");
+  EXPECT_EQ(ended.code, 0);
+  EXPECT_NE(ended.out.find(VS + "\aEnter a positive number.\n" + VS), std::string::npos)
+      << ended.out.substr(0, 400);
+}
+
+// --- Signals -----------------------------------------------------------------
+
+constexpr long READ = SYS_read;
+constexpr long OPEN = SYS_openat;
+constexpr long WAIT = SYS_wait4;
+constexpr long KEY_WAIT = SYS_ppoll;
+
+struct SignalCase {
+  const char* name;
+  std::vector<std::string> fifos;  // made in the run's directory
+  bool keep_fifo_writer;           // the first FIFO has a writer that never writes
+  std::vector<std::string> args;
+  std::map<std::string, std::string> env;
+  std::string input;
+  long blocked_in;
+  int signal_number;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SignalWhileBlocked : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalWhileBlocked, ends_the_run_at_once_with_128_plus_the_signal) {
+  const SignalCase& c = GetParam();
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  TempDir dir;
+  for (const std::string& fifo : c.fifos) ASSERT_EQ(::mkfifo(dir.path(fifo).c_str(), 0600), 0);
+  const int writer = c.keep_fifo_writer ? ::open(dir.path(c.fifos[0]).c_str(), O_RDWR) : -1;
+  Launch launch;
+  launch.args = c.args;
+  launch.env = c.env;
+  {
+    ProgramRun run(dir.path(), launch);
+    run.type(c.input);
+    ASSERT_TRUE(run.wait_for_output(INSTRUCTIONS));
+    ASSERT_TRUE(run.wait_for([&] { return run.blocked_in(c.blocked_in); }));
+    run.signal(c.signal_number);
+    const Ended ended = run.finish();
+    EXPECT_FALSE(ended.timed_out);
+    EXPECT_EQ(ended.code, 128 + c.signal_number) << ended.out.substr(INSTRUCTIONS.size());
+  }
+  if (writer >= 0) ::close(writer);
+  EXPECT_TRUE(nothing_left_running());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SignalWhileBlocked,
+    ::testing::Values(
+        SignalCase{"data_file_fifo_that_never_delivers", {"m.fifo"}, true, {"m.fifo"}, {}, "",
+                   READ, SIGTERM},
+        SignalCase{"data_file_fifo_without_a_writer", {"in.fifo"}, false, {"in.fifo"}, {}, "",
+                   OPEN, SIGINT},
+        SignalCase{"save_to_a_fifo_without_a_reader", {"f.fifo"}, false, {DEMO_FILE}, {},
+                   "sf.fifo\n", OPEN, SIGHUP},
+        SignalCase{"printer_fifo_without_a_reader", {"p.fifo"}, false, {DEMO_FILE},
+                   {{"PMDC_PRINTER", "p.fifo"}}, "p", OPEN, SIGTERM},
+        SignalCase{"printer_command_that_never_reads", {}, false, {DEMO_FILE},
+                   {{"PMDC_PRINTER", "|sleep 1000"}}, "p", WAIT, SIGTERM},
+        SignalCase{"slow_printer_command", {}, false, {DEMO_FILE},
+                   {{"PMDC_PRINTER", "|sleep 1000; cat >/dev/null"}}, "p", WAIT, SIGINT}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SignalsIgnoredAtStart, stay_ignored) {
+  TempDir dir;
+  Launch launch;
+  launch.args = {DEMO_FILE};
+  launch.ignored = {SIGHUP, SIGINT};
+  ProgramRun run(dir.path(), launch);
+  ASSERT_TRUE(run.wait_for_output(INSTRUCTIONS));
+  ASSERT_TRUE(run.wait_for([&] { return run.blocked_in(KEY_WAIT); }));
+  run.signal(SIGHUP);
+  run.signal(SIGINT);
+  run.type("x");
+  EXPECT_EQ(run.finish().code, 0);
+}
+
+// --- A terminal ----------------------------------------------------------------
+
+// The modes `stty -a` shows, as one comparable text.
+std::string modes(int fd) {
+  termios mode{};
+  if (::tcgetattr(fd, &mode) != 0) return "no terminal";
+  std::string text = std::to_string(mode.c_iflag) + " " + std::to_string(mode.c_oflag) + " " +
+                     std::to_string(mode.c_cflag) + " " + std::to_string(mode.c_lflag);
+  for (const cc_t c : mode.c_cc) text += " " + std::to_string(c);
+  return text;
+}
+
+struct HangUpCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string wait_for;
+};
+
+void PrintTo(const HangUpCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class HangUp : public ::testing::TestWithParam<HangUpCase> {};
+
+TEST_P(HangUp, ends_the_run_with_129) {
+  TempDir dir;
+  Launch launch;
+  launch.args = GetParam().args;
+  launch.in = launch.out = Stream::terminal;
+  ProgramRun run(dir.path(), launch);
+  ASSERT_TRUE(run.wait_for_output(GetParam().wait_for));
+  ASSERT_TRUE(run.wait_for([&] { return run.blocked_in(KEY_WAIT); }));
+  run.hang_up();
+  EXPECT_EQ(run.finish().code, 128 + SIGHUP);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HangUp,
+                         ::testing::Values(HangUpCase{"at_a_value_prompt", {}, VS},
+                                           HangUpCase{"at_the_key_wait", {DEMO_FILE}, "text file."}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct WayOutCase {
+  const char* name;
+  Launch launch;  // the data file is the example, the terminal is the input
+  std::function<void(ProgramRun&)> drive;  // types P and what follows
+  int code;
+};
+
+void PrintTo(const WayOutCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class WayOutAfterTheKey : public ::testing::TestWithParam<WayOutCase> {};
+
+TEST_P(WayOutAfterTheKey, leaves_the_terminal_as_it_was) {
+  TempDir dir;
+  Launch launch = GetParam().launch;
+  launch.args = {DEMO_FILE};
+  launch.in = Stream::terminal;
+  ProgramRun run(dir.path(), launch);
+  const std::string before = modes(run.terminal());
+  ASSERT_TRUE(run.wait_for([&] { return run.blocked_in(KEY_WAIT); }));
+  GetParam().drive(run);
+  const Ended ended = run.finish();
+  EXPECT_EQ(ended.code, GetParam().code);
+  EXPECT_EQ(modes(run.terminal()), before);
+}
+
+Launch with_printer(const std::string& destination) {
+  Launch launch;
+  launch.env = {{"PMDC_PRINTER", destination}};
+  return launch;
+}
+
+Launch with_file_limit(rlim_t bytes) {
+  Launch launch;
+  launch.file_limit = bytes;
+  return launch;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WayOutAfterTheKey,
+    ::testing::Values(
+        WayOutCase{"file_size_limit_while_printing", with_file_limit(1024),
+                   [](ProgramRun& run) { run.type("p"); }, 1},
+        WayOutCase{"two_ctrl_c_while_printing_to_a_command_that_ignores_them",
+                   with_printer("|trap '' INT; sleep 1000"),
+                   [](ProgramRun& run) {
+                     run.type("p");
+                     ASSERT_TRUE(run.wait_for([&] { return run.blocked_in(WAIT); }));
+                     run.signal(SIGINT);
+                     run.signal(SIGINT);
+                   },
+                   128 + SIGINT},
+        WayOutCase{"closed_output_pipe_at_the_failure_line", with_printer("/nonexistent/x"),
+                   [](ProgramRun& run) {
+                     run.close_output_reader();
+                     run.type("p");
+                   },
+                   128 + SIGPIPE}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pmdc::testing

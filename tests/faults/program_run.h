@@ -1,0 +1,71 @@
+// build/pmdc started the way a hostile or unlucky user starts it: standard
+// streams closed or full or on a terminal, limits set, signals ignored, and
+// driven while it runs (keys typed, signals sent once it is blocked).
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pmdc::testing {
+
+enum class Stream { pipe, closed, dev_full, terminal };
+
+struct Launch {
+  std::vector<std::string> args;
+  std::map<std::string, std::string> env;  // PMDC_DISPLAY=none unless given
+  Stream in = Stream::pipe;
+  Stream out = Stream::pipe;
+  std::optional<rlim_t> file_limit;   // RLIMIT_FSIZE, bytes
+  std::optional<rlim_t> stack_limit;  // RLIMIT_STACK, bytes
+  std::vector<int> ignored;           // signals ignored when the program starts
+};
+
+struct Ended {
+  std::string out;  // standard output, or what the terminal received
+  std::string err;
+  int code = -1;  // exit code, or 128 + the signal that killed it
+  bool timed_out = false;
+};
+
+class ProgramRun {
+ public:
+  ProgramRun(const std::string& directory, const Launch& launch);
+  ~ProgramRun();
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  void type(const std::string& bytes);  // to the pipe or the terminal
+  void close_input();
+  // Reads output until the condition holds; false after one generous bound.
+  bool wait_for(const std::function<bool()>& condition);
+  bool wait_for_output(const std::string& text);
+  // True while the program sleeps in the given system call.
+  bool blocked_in(long syscall_number) const;
+  void signal(int number) const;
+  void hang_up();             // closes the terminal's master side
+  void close_output_reader();  // the reader of standard output goes away
+  int terminal() const { return slave_; }  // the run's terminal, as seen from here
+  const std::string& out() const { return ended_.out; }
+  pid_t pid() const { return pid_; }
+  Ended finish();  // input closed, output read to its end, the program reaped
+
+ private:
+  void pump(int timeout_ms);
+
+  pid_t pid_ = -1;
+  int input_ = -1;   // our end of its standard input (pipe or terminal master)
+  int output_ = -1;  // our end of its standard output
+  int error_ = -1;
+  int master_ = -1;
+  int slave_ = -1;
+  bool terminal_output_ = false;
+  Ended ended_;
+};
+
+}  // namespace pmdc::testing
