@@ -34,6 +34,10 @@ int run(const std::vector<std::string>& args) {
     return 0;
   }
   const Settings settings = settings_from_environment();
+  if (!settings.refused.empty()) {
+    std::fprintf(stderr, "%s\n", settings.refused.c_str());
+    return 2;
+  }
   TerminalConsole console;
   // The adapter's memory is larger than some stacks: it lives on the heap.
   const auto adapter = std::make_unique<vga::Adapter>();

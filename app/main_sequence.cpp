@@ -10,7 +10,6 @@
 #include "app/version.h"
 #include "chart/chart.h"
 #include "chart/display_init.h"
-#include "hardcopy/hardcopy.h"
 #include "motor/motor_failure.h"
 #include "motor/solver.h"
 #include "platform/png/png_writer.h"
@@ -53,6 +52,11 @@ constexpr const char* USAGE =
     "  PMDC_PRINTER     printer destination: a file or device, or |command\n"
     "                   (default lpt1.prn)\n"
     "  PMDC_SCREENSHOT  write the chart as a PNG to this path\n"
+    "  PMDC_PRINT_FORMAT\n"
+    "                   escp (default: an Epson bit image), pdf or png; a file\n"
+    "                   named *.pdf or *.png takes that format\n"
+    "  PMDC_PRINT_COLOR color (default) or mono (the bit image's dots)\n"
+    "  PMDC_PAPER       a4 or letter (default: the locale's paper size, else a4)\n"
     "\n"
     "Options:\n"
     "  --help     this text\n"
@@ -85,6 +89,7 @@ Settings settings_from_environment() {
   if (std::string shot = environment("PMDC_SCREENSHOT"); !shot.empty()) {
     settings.screenshot = shot;
   }
+  settings.print = print_settings_from_environment(settings.printer, settings.refused);
   return settings;
 }
 
@@ -102,14 +107,15 @@ void LISTINSTRUCTIONS(Console& console) {
   console.write_line("");
 }
 
-void GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, MotorState& motor) {
+void GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, MotorState& motor,
+                        const Settings& settings, const std::string& title) {
   // No key at all (the input ended, the window closed) is a key that is no
   // command; an extended key counts by its second code.
   KeyWait wait(machine);
   const std::optional<DosKey> key = wait.next_key();
   if (!key) return;
   const std::uint8_t KEYTYPED = upper_case(key->code);
-  if (KEYTYPED == 'P') PRINTHARDCOPY(machine.bgi, machine.printer);
+  if (KEYTYPED == 'P') print_chart(machine, settings.print, title);
   if (KEYTYPED == 'S') SAVEMOTORDATA(machine, raster, motor);
 }
 
@@ -122,7 +128,8 @@ int run_pmdc(Machine& machine, const std::vector<std::string>& args, const Setti
     solve(machine.console, motor);
     RESETDISPLAYPARAMETERS(machine.bgi, raster);
     DISPLAYMOTORGRAPHICS(machine.bgi, raster, motor);
-    GETNEXTKEYBOARDKEY(machine, raster, motor);
+    // The printout's title: the data file, as the window's is.
+    GETNEXTKEYBOARDKEY(machine, raster, motor, settings, args.empty() ? "pmdc" : args.front());
     std::optional<std::string> screenshot_failure;
     if (settings.screenshot) {
       // Taken before graphics closes, while the picture still stands.

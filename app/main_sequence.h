@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/print_settings.h"
 #include "motor/motor_state.h"
 #include "platform/console/console.h"
 #include "platform/machine.h"
@@ -19,10 +20,14 @@ struct Settings {
   std::string display = "auto";           // PMDC_DISPLAY
   std::string printer = DEFAULT_PRINTER;  // PMDC_PRINTER
   std::optional<std::string> screenshot;  // PMDC_SCREENSHOT
+  PrintSettings print;                    // PMDC_PRINT_FORMAT, PMDC_PRINT_COLOR, PMDC_PAPER
+  // The line for standard error when a setting names nothing known; the
+  // run then ends with exit code 2 before anything is asked.
+  std::string refused;
 };
 
-// Reads PMDC_DISPLAY, PMDC_PRINTER and PMDC_SCREENSHOT; unset or empty
-// values keep the defaults.
+// Reads PMDC_DISPLAY, PMDC_PRINTER, PMDC_SCREENSHOT and the print
+// settings; unset or empty values keep the defaults.
 Settings settings_from_environment();
 
 // The text --help and --version print, when one of them is the only
@@ -30,7 +35,8 @@ Settings settings_from_environment();
 std::optional<std::string> information_for(const std::vector<std::string>& args);
 
 void LISTINSTRUCTIONS(Console& console);
-void GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, MotorState& motor);
+void GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, MotorState& motor,
+                        const Settings& settings, const std::string& title);
 
 // Every stage once, in order; returns the exit code. args: the arguments
 // after the program name.

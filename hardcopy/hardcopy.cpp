@@ -5,15 +5,9 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/vga/geometry.h"
-
 namespace pmdc {
 
 namespace {
-
-constexpr std::uint16_t PASS_ROWS = 8;  // dot rows the head prints in one pass
-constexpr std::uint16_t STRIPS = vga::SCREEN_HEIGHT / PASS_ROWS;
-constexpr std::uint16_t COLUMNS = vga::SCREEN_WIDTH;
 
 // Reset, then 24/216 inch line spacing: one pass of eight dot rows.
 constexpr std::array<std::uint8_t, 5> START = {0x1B, 0x40, 0x1B, 0x33, 0x18};
@@ -22,31 +16,31 @@ constexpr std::array<std::uint8_t, 3> FINISH = {0x1B, 0x32, 0x0C};
 
 }  // namespace
 
+std::uint8_t PACKBYTE(Bgi& bgi, std::uint16_t HORZ, std::uint16_t STRIP) {
+  std::uint8_t TEMP = 0;
+  std::uint8_t BITFLAG = 0x80;
+  const std::uint16_t SCANLINE = static_cast<std::uint16_t>(STRIP * PASS_ROWS);
+  for (std::uint16_t VERT = 0; VERT <= 7; ++VERT) {
+    if (bgi.GetPixel(static_cast<std::int16_t>(HORZ),
+                     static_cast<std::int16_t>(SCANLINE + VERT)) != 0) {
+      TEMP |= BITFLAG;
+    }
+    BITFLAG >>= 1;
+  }
+  // 26 would end the stream on a device opened as a text file; 30 differs
+  // from it only in one dot of the column.
+  return TEMP == 26 ? 30 : TEMP;
+}
+
 void PRINTHARDCOPY(Bgi& bgi, Printer& LST) {
   // Bit-image mode 4, 640 columns (128 + 2 * 256), one byte per column.
   const std::array<std::uint8_t, 5> HEADER = {0x1B, 0x2A, 0x04, 0x80, 0x02};
   const std::array<std::uint8_t, 2> TAILER = {0x0D, 0x0A};
 
-  const auto PACKBYTE = [&bgi](std::uint16_t HORZ, std::uint16_t STRIP) -> std::uint8_t {
-    std::uint8_t TEMP = 0;
-    std::uint8_t BITFLAG = 0x80;
-    const std::uint16_t SCANLINE = static_cast<std::uint16_t>(STRIP * PASS_ROWS);
-    for (std::uint16_t VERT = 0; VERT <= 7; ++VERT) {
-      if (bgi.GetPixel(static_cast<std::int16_t>(HORZ),
-                       static_cast<std::int16_t>(SCANLINE + VERT)) != 0) {
-        TEMP |= BITFLAG;
-      }
-      BITFLAG >>= 1;
-    }
-    // 26 would end the stream on a device opened as a text file; 30 differs
-    // from it only in one dot of the column.
-    return TEMP == 26 ? 30 : TEMP;
-  };
-
   const auto PRINTSTRIP = [&](std::uint16_t STRIP) {
     LST.write(HEADER);
     std::array<std::uint8_t, COLUMNS> columns{};
-    for (std::uint16_t HORZ = 0; HORZ < COLUMNS; ++HORZ) columns[HORZ] = PACKBYTE(HORZ, STRIP);
+    for (std::uint16_t HORZ = 0; HORZ < COLUMNS; ++HORZ) columns[HORZ] = PACKBYTE(bgi, HORZ, STRIP);
     LST.write(columns);
     LST.write(TAILER);
   };

@@ -22,7 +22,7 @@ may_use() {
     platform/screen) echo "platform/vga platform/console platform/png platform/signals" ;;
     platform/bgi) echo "platform/vga" ;;
     platform/png) echo "platform/vga platform/files" ;;
-    platform/printer) echo "platform/files platform/signals platform/program_stop.h" ;;
+    platform/printer) echo "platform/files platform/signals platform/program_stop.h platform/png" ;;
     *) echo "" ;;
   esac
 }

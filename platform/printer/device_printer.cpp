@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,7 +91,21 @@ class DevicePrinter final : public Printer {
     if (buffer_.size() >= BUFFER_BYTES) drain();
   }
 
+  void write_document(std::span<const std::uint8_t> document) override {
+    drain();
+    if (failure_ || document.empty()) return;
+    if (fd_ < 0 && !open()) return;
+    if (is_command_) {
+      write(document);
+      drain();
+      return;
+    }
+    append_whole(document);
+  }
+
   void flush() override { finish(); }
+
+  void abandon(const std::string& why) override { fail(why); }
 
   std::optional<std::string> failure() const override { return failure_; }
 
@@ -167,6 +182,21 @@ class DevicePrinter final : public Printer {
     ::sigaction(SIGPIPE, &standard, nullptr);
     ::execl("/bin/sh", "sh", "-c", command_.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
+  }
+
+  // A regular file that takes only part of the document (disk full, file
+  // too large) is cut back to where it was: the earlier printouts stay
+  // readable and no half a document follows them.
+  void append_whole(std::span<const std::uint8_t> document) {
+    struct stat before {};
+    const bool regular = ::fstat(fd_, &before) == 0 && S_ISREG(before.st_mode);
+    const int error = write_all(fd_, document.data(), document.size());
+    if (error == 0) return;
+    const bool cut_back = regular && ::ftruncate(fd_, before.st_size) == 0;
+    const char* left = !regular  ? "; the rest of the printout was dropped."
+                       : cut_back ? "; the printout was dropped."
+                                  : "; part of the printout was left in the file.";
+    fail("could not be written: " + reason(error) + left);
   }
 
   void drain() {

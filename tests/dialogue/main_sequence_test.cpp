@@ -30,7 +30,9 @@ constexpr std::size_t HARDCOPY_BYTES = 38828;
 class FailingPrinter final : public Printer {
  public:
   void write(std::span<const std::uint8_t>) override {}
+  void write_document(std::span<const std::uint8_t>) override {}
   void flush() override {}
+  void abandon(const std::string&) override {}
   std::optional<std::string> failure() const override { return "Printer lpt1.prn: disk full"; }
 };
 

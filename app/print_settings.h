@@ -1,0 +1,37 @@
+// How P prints: PMDC_PRINT_FORMAT, PMDC_PRINT_COLOR, PMDC_PAPER and
+// SOURCE_DATE_EPOCH, read once at start, and the printout they ask for.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "hardcopy/printed_page.h"
+#include "platform/machine.h"
+#include "platform/printer/page.h"
+
+namespace pmdc {
+
+struct PrintSettings {
+  PrintFormat format = PrintFormat::escp;
+  PrintColour colour = PrintColour::colour;
+  std::optional<PaperSize> paper;                // unset: the locale's, else A4
+  std::optional<std::int64_t> source_date_epoch;  // the document's date, for reproducible output
+};
+
+// The settings for the destination; an unknown value leaves its line for
+// standard error in refused (the first one only) and the default in place.
+PrintSettings print_settings_from_environment(const std::string& destination, std::string& refused);
+
+// The format a destination takes when PMDC_PRINT_FORMAT is not set: a
+// file named *.pdf or *.png takes that, everything else the bit image.
+PrintFormat format_for_destination(const std::string& destination);
+
+// "YYYY-MM-DDThh:mm:ssZ" of a time in seconds since 1970, UTC.
+std::string iso_date(std::int64_t seconds);
+
+// The P key: the bit-image dump, or the page as a PDF or PNG. title names
+// the document (the data file).
+void print_chart(Machine& machine, const PrintSettings& settings, const std::string& title);
+
+}  // namespace pmdc
