@@ -85,7 +85,8 @@ PageSettings page_settings(const PrintSettings& settings, const std::string& tit
   page.colour = settings.colour;
   page.paper = settings.paper ? *settings.paper : locale_paper().value_or(A4_PAPER);
   page.title = title;
-  if (settings.source_date_epoch) page.creation_date = iso_date(*settings.source_date_epoch);
+  // SOURCE_DATE_EPOCH is, by its convention, the date to write instead of now.
+  page.creation_date = iso_date(settings.source_date_epoch.value_or(std::time(nullptr)));
   return page;
 }
 

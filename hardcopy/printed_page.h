@@ -18,7 +18,7 @@ struct PageSettings {
   PrintColour colour = PrintColour::colour;
   PaperSize paper = A4_PAPER;
   std::string title;
-  std::string creation_date;  // "YYYY-MM-DDThh:mm:ssZ"; empty: the time of the run
+  std::string creation_date;  // "YYYY-MM-DDThh:mm:ssZ"
 };
 
 // Every side keeps this much paper clear; most printers reach no closer.

@@ -6,11 +6,11 @@
 # Usage: tools/ensure-deps.sh [run|test|bench]   (default test)
 # PMDC_WITH_SDL=OFF leaves out SDL2 (the window).
 set -e
-need="cmake g++ make pkg-config libdeflate-dev"
+need="cmake g++ make pkg-config libdeflate-dev libcairo2-dev"
 [ "${PMDC_WITH_SDL:-AUTO}" = OFF ] || need="$need libsdl2-dev"
 case "${1:-test}" in
   run) ;;
-  test) need="$need libgtest-dev libpng-dev" ;;
+  test) need="$need libgtest-dev libpng-dev poppler-utils cups cups-client cups-bsd cups-filters" ;;
   bench) need="$need libbenchmark-dev time" ;;
   *) echo "usage: tools/ensure-deps.sh [run|test|bench]" >&2; exit 2 ;;
 esac
@@ -23,6 +23,12 @@ present() {
     libpng-dev) pkg-config --exists libpng 2>/dev/null ;;
     libdeflate-dev) pkg-config --exists libdeflate 2>/dev/null ;;
     libsdl2-dev) pkg-config --exists sdl2 2>/dev/null ;;
+    libcairo2-dev) pkg-config --exists cairo 2>/dev/null ;;
+    poppler-utils) command -v pdftoppm >/dev/null 2>&1 ;;
+    cups) command -v cupsd >/dev/null 2>&1 || [ -x /usr/sbin/cupsd ] ;;
+    cups-client) command -v lp >/dev/null 2>&1 ;;
+    cups-bsd) command -v lpr >/dev/null 2>&1 ;;
+    cups-filters) [ -f /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd ] ;;
     libgtest-dev) pkg-config --exists gtest 2>/dev/null || [ -f /usr/include/gtest/gtest.h ] ;;
     libbenchmark-dev) pkg-config --exists benchmark 2>/dev/null ;;
     time) [ -x /usr/bin/time ] ;;
