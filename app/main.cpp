@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // pmdc: builds the machine from the environment and runs the main sequence.
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -29,6 +31,12 @@ int report_lost_output(int code, const std::string& reason) {
 
 int run(const std::vector<std::string>& args) {
   using namespace pmdc;
+  const ParsedOptions parsed = parse_options(args);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "pmdc: %s\n", parsed.error.c_str());
+    return 2;
+  }
+  if (!parsed.warning.empty()) std::fprintf(stderr, "pmdc: %s\n", parsed.warning.c_str());
   if (std::optional<std::string> text = information_for(args)) {
     std::fputs(text->c_str(), stdout);
     return 0;
@@ -38,16 +46,25 @@ int run(const std::vector<std::string>& args) {
     std::fprintf(stderr, "%s\n", settings.refused.c_str());
     return 2;
   }
-  TerminalConsole console;
+  const Options& options = parsed.options;
+  ResultOutputs outputs;
+  if (const std::string error = outputs.open(options); !error.empty()) {
+    std::fprintf(stderr, "pmdc: %s\n", error.c_str());
+    return 2;
+  }
+  // Results on standard output leave it to them alone.
+  TerminalConsole console(STDIN_FILENO,
+                          options.writes_standard_output() ? STDERR_FILENO : STDOUT_FILENO);
   // The adapter's memory is larger than some stacks: it lives on the heap.
   const auto adapter = std::make_unique<vga::Adapter>();
   DisplaySettings display_settings;
-  display_settings.display = settings.display;
+  // A run without the chart opens no window.
+  display_settings.display = options.shows_chart() ? settings.display : "none";
   display_settings.console_is_terminal = console.is_terminal();
   std::string error;
   std::unique_ptr<Display> display = make_display(display_settings, error);
   if (!display) stop_with(console, error);
-  display->set_title(args.empty() ? "pmdc" : "pmdc - " + args.front());
+  display->set_title(options.data_file ? "pmdc - " + *options.data_file : "pmdc");
   int code = 0;
   {
     DisplayDuringGraphics display_during_graphics(*display, *adapter);
@@ -55,7 +72,7 @@ int run(const std::vector<std::string>& args) {
     ConsoleAndWindowKeys keys(console, *display);
     std::unique_ptr<Printer> printer = make_printer(settings.printer);
     Machine machine{console, *adapter, bgi, *display, keys, *printer};
-    code = run_pmdc(machine, args, settings);
+    code = run_pmdc(machine, options, outputs, settings);
   }
   if (console.output_error() != 0) {
     code = report_lost_output(code, reason_for(console.output_error()));

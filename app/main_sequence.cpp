@@ -1,6 +1,7 @@
 #include "app/main_sequence.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/acquisition.h"
@@ -37,7 +38,7 @@ void solve(Console& console, MotorState& motor) {
 }
 
 constexpr const char* USAGE =
-    "Usage: pmdc [motor-data-file]\n"
+    "Usage: pmdc [OPTIONS] [motor-data-file]\n"
     "\n"
     "Computes the performance of a permanent-magnet DC motor and draws its chart.\n"
     "The motor data file holds one value a line: supply voltage (Volts), voltage\n"
@@ -58,9 +59,20 @@ constexpr const char* USAGE =
     "  PMDC_PRINT_COLOR color (default) or mono (the bit image's dots)\n"
     "  PMDC_PAPER       a4 or letter (default: the locale's paper size, else a4)\n"
     "\n"
-    "Options:\n"
-    "  --help     this text\n"
-    "  --version  the version\n";
+    "Options (before the data file name; -- ends them):\n"
+    "  --report        print the parameters (given or solved) and the operating\n"
+    "                  envelope in the program's units and SI; no chart\n"
+    "  --at LOAD       print the operating point at LOAD: current=AMPS,\n"
+    "                  torque=INOZ or speed=RPM; may be repeated; no chart\n"
+    "  --csv FILE      write the curve table (current, speed, torque, power,\n"
+    "                  efficiency at every step the chart samples) as CSV\n"
+    "  --json FILE     write parameters, envelope, operating points and the\n"
+    "                  curve table as JSON\n"
+    "                  (FILE - is standard output; the dialogue then goes to\n"
+    "                  standard error, as it does for --report and --at)\n"
+    "  --no-chart      end after the results, without the chart\n"
+    "  --help          this text\n"
+    "  --version       the version\n";
 
 std::string help_text() {
   return std::string(USAGE) + "\nReport bugs to the pmdc authors: see " + PMDC_DOC_DIR +
@@ -94,9 +106,10 @@ Settings settings_from_environment() {
 }
 
 std::optional<std::string> information_for(const std::vector<std::string>& args) {
-  if (args.size() != 1) return std::nullopt;
-  if (args[0] == "--help") return help_text();
-  if (args[0] == "--version") return version_text();
+  const ParsedOptions parsed = parse_options(args);
+  if (!parsed.error.empty()) return std::nullopt;
+  if (parsed.options.help) return help_text();
+  if (parsed.options.version) return version_text();
   return std::nullopt;
 }
 
@@ -120,16 +133,37 @@ void GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, MotorState& 
 }
 
 int run_pmdc(Machine& machine, const std::vector<std::string>& args, const Settings& settings) {
+  const ParsedOptions parsed = parse_options(args);
+  if (const std::optional<std::string> text = information_for(args)) {
+    machine.console.write(*text);
+    return 0;
+  }
+  ResultOutputs outputs;
+  std::string error = parsed.error.empty() ? outputs.open(parsed.options) : parsed.error;
+  if (!error.empty()) {
+    std::fprintf(stderr, "pmdc: %s\n", error.c_str());
+    return 2;
+  }
+  return run_pmdc(machine, parsed.options, outputs, settings);
+}
+
+int run_pmdc(Machine& machine, const Options& options, ResultOutputs& outputs,
+             const Settings& settings) {
   try {
     MotorState motor;
     GRAPHICS::Raster raster(machine.adapter);
     LISTINSTRUCTIONS(machine.console);
-    GETMOTORPARAMETERS(machine.console, motor, args);
+    std::vector<std::string> file_args;
+    if (options.data_file) file_args.push_back(*options.data_file);
+    GETMOTORPARAMETERS(machine.console, motor, file_args);
     solve(machine.console, motor);
+    if (const int code = outputs.deliver(machine.console, motor); code != 0) return code;
+    if (!options.shows_chart()) return 0;
     RESETDISPLAYPARAMETERS(machine.bgi, raster);
     DISPLAYMOTORGRAPHICS(machine.bgi, raster, motor);
     // The printout's title: the data file, as the window's is.
-    GETNEXTKEYBOARDKEY(machine, raster, motor, settings, args.empty() ? "pmdc" : args.front());
+    GETNEXTKEYBOARDKEY(machine, raster, motor, settings,
+                       file_args.empty() ? "pmdc" : file_args.front());
     std::optional<std::string> screenshot_failure;
     if (settings.screenshot) {
       // Taken before graphics closes, while the picture still stands.

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/options.h"
 #include "app/print_settings.h"
+#include "app/results.h"
 #include "motor/motor_state.h"
 #include "platform/console/console.h"
 #include "platform/machine.h"
@@ -30,8 +32,8 @@ struct Settings {
 // settings; unset or empty values keep the defaults.
 Settings settings_from_environment();
 
-// The text --help and --version print, when one of them is the only
-// argument; nullopt otherwise (the first argument is then the data file).
+// The text --help and --version print, when one of them stands among the
+// options; nullopt otherwise.
 std::optional<std::string> information_for(const std::vector<std::string>& args);
 
 void LISTINSTRUCTIONS(Console& console);
@@ -39,7 +41,11 @@ void GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, MotorState& 
                         const Settings& settings, const std::string& title);
 
 // Every stage once, in order; returns the exit code. args: the arguments
-// after the program name.
+// after the program name, options first (an option error is exit code 2,
+// its text on standard error).
 int run_pmdc(Machine& machine, const std::vector<std::string>& args, const Settings& settings);
+// The same with the options read and their files created.
+int run_pmdc(Machine& machine, const Options& options, ResultOutputs& outputs,
+             const Settings& settings);
 
 }  // namespace pmdc

@@ -70,9 +70,14 @@ bool can_be_solved(MotorField field) {
 
 void DataFileFields::take(MotorState& motor, double value, bool blank) {
   if (!next_) return;
+  // The solver clears the FIND flags as it goes; the sources keep for the
+  // reports how each value came to be.
+  ParameterSources& sources = motor.sources;
+  const Source given_or_solved = blank ? Source::solved : Source::given;
   switch (*next_) {
     case MotorField::VS:
       motor.VS = value;
+      sources.VS = Source::given;
       next_ = MotorField::KE;
       return;
     case MotorField::KE:
@@ -82,6 +87,8 @@ void DataFileFields::take(MotorState& motor, double value, bool blank) {
         motor.KT = TE * static_cast<long double>(motor.KE);
         motor.FINDKT = false;
       }
+      sources.KE = given_or_solved;
+      sources.KT = blank ? Source::solved : Source::from_ke;
       next_ = blank ? MotorField::KT : MotorField::FS;
       return;
     case MotorField::KT:
@@ -91,21 +98,26 @@ void DataFileFields::take(MotorState& motor, double value, bool blank) {
         motor.KE = static_cast<long double>(motor.KT) / TE;
         motor.FINDKE = false;
       }
+      sources.KE = blank ? Source::solved : Source::from_kt;
+      sources.KT = given_or_solved;
       next_ = MotorField::FS;
       return;
     case MotorField::FS:
       motor.FS = value;
       motor.FINDFS = blank;
+      sources.FS = given_or_solved;
       next_ = MotorField::FD;
       return;
     case MotorField::FD:
       motor.FD = value;
       motor.FINDFD = blank;
+      sources.FD = given_or_solved;
       next_ = MotorField::RC;
       return;
     case MotorField::RC:
       motor.RC = value;
       motor.FINDRC = blank;
+      sources.RC = given_or_solved;
       next_.reset();
       return;
   }

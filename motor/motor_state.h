@@ -8,6 +8,7 @@
 #include <string>
 
 #include "motor/data_file.h"
+#include "motor/parameter_sources.h"
 
 namespace pmdc {
 
@@ -44,6 +45,9 @@ struct MotorState {
   double MAXHP = 0;
   double AMPEFF = 0;
   double MAXEFF = 0;
+
+  // How each parameter came to be, set as the parameters are acquired.
+  ParameterSources sources;
 
   std::string FILENAME;
   DataFile DATAFILE;

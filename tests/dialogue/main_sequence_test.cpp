@@ -169,7 +169,7 @@ TEST(MainSequence, the_screenshot_is_written_or_its_failure_reported) {
   EXPECT_EQ(out.back(), '\n');
 }
 
-TEST(MainSequence, help_and_version_only_as_the_sole_argument) {
+TEST(MainSequence, help_and_version_among_the_options_only) {
   const std::optional<std::string> version = information_for({"--version"});
   ASSERT_TRUE(version);
   EXPECT_EQ(version->rfind(std::string("pmdc ") + PMDC_PROJECT_VERSION + "\n", 0), 0u);
@@ -178,7 +178,7 @@ TEST(MainSequence, help_and_version_only_as_the_sole_argument) {
   EXPECT_NE(version->find("\nCopyright (C) 2026 the pmdc authors\n"), std::string::npos);
   const std::optional<std::string> help = information_for({"--help"});
   ASSERT_TRUE(help);
-  EXPECT_NE(help->find("Usage: pmdc [motor-data-file]"), std::string::npos);
+  EXPECT_NE(help->find("Usage: pmdc [OPTIONS] [motor-data-file]"), std::string::npos);
   for (const char* setting : {"PMDC_DISPLAY", "PMDC_PRINTER", "PMDC_SCREENSHOT"}) {
     EXPECT_NE(help->find(setting), std::string::npos) << setting;
   }
@@ -186,7 +186,17 @@ TEST(MainSequence, help_and_version_only_as_the_sole_argument) {
                              std::string(PMDC_INSTALL_DOC_DIR) + "/README.md\n";
   ASSERT_GE(help->size(), report.size());
   EXPECT_EQ(help->substr(help->size() - report.size()), report);
-  EXPECT_EQ(information_for({"--help", "x"}), std::nullopt);
+  for (const char* option :
+       {"--report", "--at", "--csv", "--json", "--no-chart", "--help", "--version"}) {
+    EXPECT_NE(help->find(std::string("\n  ") + option + " "), std::string::npos) << option;
+  }
+  // Before the file name it is an option, whatever follows.
+  EXPECT_EQ(information_for({"--help", "x"}), help);
+  EXPECT_EQ(information_for({"--report", "--version", "x"}), version);
+  // After the file name, or after "--", it is not.
+  EXPECT_EQ(information_for({"x", "--help"}), std::nullopt);
+  EXPECT_EQ(information_for({"--", "--help"}), std::nullopt);
+  EXPECT_EQ(information_for({"--bogus", "--help"}), std::nullopt);
   EXPECT_EQ(information_for({"motor.dat"}), std::nullopt);
   EXPECT_EQ(information_for({}), std::nullopt);
 }

@@ -247,8 +247,11 @@ TEST(EndToEnd, end_of_input_at_a_prompt_stops_with_exit_code_1) {
 
 TEST(EndToEnd, a_data_file_that_cannot_be_opened_stops_with_exit_code_1) {
   Sandbox box;
+  // A name that starts like an option follows "--".
   for (const std::string& name : {std::string("missing.dat"), box.dir(), std::string("--help x")}) {
-    const Outcome run = box.run({name}, DEMO);
+    const bool like_option = name.rfind("--", 0) == 0;
+    const Outcome run = box.run(
+        like_option ? std::vector<std::string>{"--", name} : std::vector<std::string>{name}, DEMO);
     std::string expected = INSTRUCTIONS + "\aUnable to find motor data file ";
     expected += name;
     expected += ".\n";
@@ -289,7 +292,7 @@ TEST(EndToEnd, help_and_version_exit_0) {
             std::string::npos);
   EXPECT_EQ(version.code, 0);
   const Outcome help = box.run({"--help"}, "");
-  EXPECT_EQ(help.out.rfind("Usage: pmdc [motor-data-file]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: pmdc [OPTIONS] [motor-data-file]\n", 0), 0u);
   EXPECT_NE(help.out.find("PMDC_PRINTER"), std::string::npos);
   EXPECT_EQ(help.code, 0);
 }
@@ -312,3 +315,75 @@ TEST(EndToEnd, printer_failure_is_reported_with_exit_code_1) {
 }
 
 }  // namespace
+
+TEST(EndToEnd, option_errors_are_exit_2_on_standard_error_before_anything_is_asked) {
+  Sandbox box;
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {"unknown",
+       {"--bogus", "demo.dat"},
+       "pmdc: unknown option --bogus (pmdc --help lists them)\n"},
+      {"missing_value",
+       {"--csv"},
+       "pmdc: --csv needs a value: a file name, or - for standard output\n"},
+      {"malformed_load", {"--at", "speed=fast"}, "pmdc: --at speed=fast: speed must be a number\n"},
+      {"unwritable",
+       {"--json", "/nonexistent/j.json"},
+       "pmdc: --json /nonexistent/j.json: cannot be created: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = box.run(c.args, DEMO);
+    EXPECT_EQ(run.code, 2) << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
+    EXPECT_EQ(run.err, c.error) << c.name;
+  }
+}
+
+TEST(EndToEnd, results_on_standard_output_move_the_dialogue_to_standard_error) {
+  Sandbox box;
+  const Outcome report = box.run({"--report"}, DEMO);
+  EXPECT_EQ(report.code, 0);
+  EXPECT_EQ(report.err, INSTRUCTIONS + ALL_PROMPTS);
+  EXPECT_EQ(report.out.rfind("Motor parameters", 0), 0u);
+  EXPECT_NE(report.out.find("\n  MAXEFF  maximum efficiency"), std::string::npos);
+
+  const Outcome csv = box.run({"--csv", "-", "--no-chart", source_file("examples/demo.dat")}, "");
+  EXPECT_EQ(csv.code, 0);
+  EXPECT_EQ(csv.err, INSTRUCTIONS);
+  EXPECT_EQ(csv.out.rfind("current_A,speed_rpm,", 0), 0u);
+
+  // A file result keeps the dialogue where it was, and the chart.
+  const Outcome file = box.run({"--csv", box.path("c.csv"), source_file("examples/demo.dat")}, "p");
+  EXPECT_EQ(file.code, 0);
+  EXPECT_EQ(file.out, INSTRUCTIONS);
+  EXPECT_EQ(box.read("printer.out").size(), HARDCOPY_BYTES);
+  EXPECT_EQ(box.read("c.csv").rfind("current_A,", 0), 0u);
+}
+
+TEST(EndToEnd, help_before_a_file_and_options_after_it) {
+  Sandbox box;
+  const Outcome help = box.run({"--help", "demo.dat"}, "");
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out.rfind("Usage: pmdc [OPTIONS] [motor-data-file]\n", 0), 0u);
+
+  const Outcome late = box.run({source_file("examples/demo.dat"), "--report", "--csv", "x"}, "q");
+  EXPECT_EQ(late.code, 0);
+  EXPECT_EQ(late.out, INSTRUCTIONS);
+  EXPECT_EQ(late.err,
+            "pmdc: warning: --report comes after the data file name and is ignored; options go "
+            "before it\n");
+  EXPECT_FALSE(fs::exists(box.path("x")));
+}
+
+TEST(EndToEnd, a_load_outside_the_envelope_is_exit_1) {
+  Sandbox box;
+  const Outcome run = box.run({"--at", "torque=40", source_file("examples/demo.dat")}, "");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, INSTRUCTIONS +
+                         "\a--at torque=40: outside the operating envelope, where the torque runs "
+                         "from 0 (no load) to 38.572 In*Oz (stall).\n");
+}

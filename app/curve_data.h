@@ -1,0 +1,35 @@
+// The numbers behind the chart for other programs: the curve table at the
+// currents the chart samples, as CSV (RFC 4180) and, with the parameters,
+// the envelope and any operating points, as JSON. Numbers are written in
+// the shortest form that reads back to the same double.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "motor/motor_state.h"
+#include "motor/operating_point.h"
+
+namespace pmdc {
+
+// One operating point per sampling step of the chart's power and
+// efficiency curves, from no-load to stall current. A current range too
+// narrow for a step (the stall torque is 0) is a single row.
+std::vector<OperatingPoint> curve_table(const MotorState& motor);
+
+// An operating point asked for, with the load as the user wrote it.
+struct NamedPoint {
+  std::string load;
+  OperatingPoint point;
+};
+
+// Header row and one record per point, each line ended by CR LF.
+std::string curve_csv(const std::vector<OperatingPoint>& table);
+
+std::string motor_json(const MotorState& motor, const std::vector<NamedPoint>& points,
+                       const std::vector<OperatingPoint>& table);
+
+// The shortest text that reads back to the same double.
+std::string shortest_number(double value);
+
+}  // namespace pmdc

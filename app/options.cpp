@@ -1,0 +1,163 @@
+// Parsing the options. Each error names the word at fault; the caller puts
+// it on standard error and ends with exit code 2 before anything is asked.
+#include "app/options.h"
+
+#include <cstddef>
+#include <string_view>
+
+#include "motor/numeric_syntax.h"
+
+namespace pmdc {
+namespace {
+
+bool is_option_word(std::string_view word) {
+  return word.size() > 2 && word.substr(0, 2) == "--";
+}
+
+struct Word {
+  std::string_view name;                  // "--csv"
+  std::optional<std::string_view> value;  // after "=", when written so
+};
+
+Word split(std::string_view word) {
+  const std::size_t equals = word.find('=');
+  if (equals == std::string_view::npos) return {word, std::nullopt};
+  return {word.substr(0, equals), word.substr(equals + 1)};
+}
+
+constexpr const char* LOAD_FORMS = "current=AMPS, torque=INOZ or speed=RPM";
+
+// "current=3" and the like; an error text, or empty when it reads.
+std::string read_load(std::string_view text, LoadRequest& request) {
+  request.text = std::string(text);
+  const std::size_t equals = text.find('=');
+  const std::string_view kind = text.substr(0, equals);
+  if (equals == std::string_view::npos) {
+    return "--at " + request.text + ": a load is " + LOAD_FORMS;
+  }
+  if (kind == "current") {
+    request.load = Load::current;
+  } else if (kind == "torque") {
+    request.load = Load::torque;
+  } else if (kind == "speed") {
+    request.load = Load::speed;
+  } else {
+    return "--at " + request.text + ": a load is " + LOAD_FORMS;
+  }
+  const std::string_view number = text.substr(equals + 1);
+  const NumberReading reading = read_number(number);
+  if (number.empty() || reading.error != 0) {
+    return "--at " + request.text + ": " + std::string(kind) + " must be a number";
+  }
+  request.value = reading.value;
+  return {};
+}
+
+class Parser {
+ public:
+  explicit Parser(const std::vector<std::string>& args) : args_(args) {}
+
+  ParsedOptions run() {
+    while (next_ < args_.size() && result_.error.empty()) {
+      const std::string& word = args_[next_];
+      if (word == "--") {
+        ++next_;
+        break;
+      }
+      if (word.size() < 2 || word.compare(0, 2, "--") != 0) break;
+      ++next_;
+      if (!option(word)) return result_;
+    }
+    if (!result_.error.empty()) return result_;
+    if (next_ < args_.size()) result_.options.data_file = args_[next_++];
+    warn_about_later_options();
+    check_standard_output();
+    return result_;
+  }
+
+ private:
+  // false when the parse ends here (an error, --help, --version).
+  bool option(std::string_view word) {
+    const Word w = split(word);
+    Options& o = result_.options;
+    if (w.name == "--help" || w.name == "--version") {
+      if (w.value) return fail(std::string(w.name) + " takes no value");
+      (w.name == "--help" ? o.help : o.version) = true;
+      return false;
+    }
+    if (w.name == "--report" || w.name == "--no-chart") {
+      if (w.value) return fail(std::string(w.name) + " takes no value");
+      (w.name == "--report" ? o.report : o.no_chart) = true;
+      return true;
+    }
+    if (w.name == "--csv" || w.name == "--json" || w.name == "--at") {
+      const std::optional<std::string> value = value_of(w);
+      if (!value) return false;
+      if (w.name == "--csv") o.csv = *value;
+      if (w.name == "--json") o.json = *value;
+      if (w.name == "--at") {
+        LoadRequest request;
+        if (std::string error = read_load(*value, request); !error.empty()) return fail(error);
+        o.at.push_back(request);
+      }
+      return true;
+    }
+    return fail("unknown option " + std::string(word) + " (pmdc --help lists them)");
+  }
+
+  // The value after "=" or the next word; a word that is itself an option
+  // is taken for a forgotten value, not for a file name.
+  std::optional<std::string> value_of(const Word& w) {
+    const std::string what =
+        w.name == "--at" ? std::string(LOAD_FORMS) : "a file name, or - for standard output";
+    std::optional<std::string> value;
+    if (w.value) {
+      if (!w.value->empty()) value = std::string(*w.value);
+    } else if (next_ < args_.size() && args_[next_].compare(0, 2, "--") != 0) {
+      value = args_[next_++];
+    }
+    if (!value) fail(std::string(w.name) + " needs a value: " + what);
+    return value;
+  }
+
+  void warn_about_later_options() {
+    for (std::size_t i = next_; i < args_.size(); ++i) {
+      if (is_option_word(args_[i])) {
+        result_.warning = "warning: " + args_[i] +
+                          " comes after the data file name and is ignored; options go before it";
+        return;
+      }
+    }
+  }
+
+  // Two results on one stream could not be told apart by whoever reads it.
+  void check_standard_output() {
+    const Options& o = result_.options;
+    const int on_stdout =
+        (o.report || !o.at.empty() ? 1 : 0) + (o.csv == "-" ? 1 : 0) + (o.json == "-" ? 1 : 0);
+    if (on_stdout > 1) {
+      fail(
+          "standard output can take only one of --report/--at, --csv - and --json -; "
+          "write the others to files");
+    } else if (o.csv && o.json && *o.csv != "-" && *o.csv == *o.json) {
+      fail("--csv and --json name the same file " + *o.csv);
+    }
+  }
+
+  bool fail(const std::string& text) {
+    if (result_.error.empty()) result_.error = text;
+    return false;
+  }
+
+  const std::vector<std::string>& args_;
+  std::size_t next_ = 0;
+  ParsedOptions result_;
+};
+
+}  // namespace
+
+ParsedOptions parse_options(const std::vector<std::string>& args) {
+  return Parser(args).run();
+}
+
+}  // namespace pmdc

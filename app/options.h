@@ -1,0 +1,49 @@
+// The options a user gives one run, before the data file name:
+//   pmdc [OPTIONS] [motor-data-file]
+// Words starting with "--" before the file name are options and "--" ends
+// them; the words after the file name are ignored, as they always were.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "motor/operating_point.h"
+
+namespace pmdc {
+
+// One --at: the load as typed and as read.
+struct LoadRequest {
+  std::string text;  // "torque=20"
+  Load load = Load::current;
+  double value = 0;
+};
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  bool report = false;
+  bool no_chart = false;
+  std::optional<std::string> csv;   // "-" is standard output
+  std::optional<std::string> json;  // "-" is standard output
+  std::vector<LoadRequest> at;
+  std::optional<std::string> data_file;
+
+  // The chart and its key wait follow only when nothing asked to end before.
+  bool shows_chart() const { return !report && at.empty() && !no_chart; }
+  // Results on standard output: the dialogue then goes to standard error,
+  // so that what a script reads is the result alone.
+  bool writes_standard_output() const { return report || !at.empty() || csv == "-" || json == "-"; }
+};
+
+struct ParsedOptions {
+  Options options;
+  std::string error;    // empty when the options are sound
+  std::string warning;  // empty, or the one warning about ignored option words
+};
+
+// args: the arguments after the program name. --help and --version end the
+// parse where they stand: what follows them is not looked at.
+ParsedOptions parse_options(const std::vector<std::string>& args);
+
+}  // namespace pmdc

@@ -1,0 +1,27 @@
+// The numbers behind the chart as a table a person reads: the parameters,
+// given or solved, the operating envelope and operating points, each in the
+// program's units and in SI. One line per string, no line ends.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "motor/motor_state.h"
+#include "motor/operating_point.h"
+
+namespace pmdc {
+
+// The six parameters with how each came to be.
+std::vector<std::string> parameter_lines(const MotorState& motor);
+// The nine values of the operating envelope.
+std::vector<std::string> envelope_lines(const MotorState& motor);
+// Both, under their headings, separated by an empty line: what --report prints.
+std::vector<std::string> report_lines(const MotorState& motor);
+// One operating point under the heading "Operating point at LOAD".
+std::vector<std::string> operating_point_lines(const OperatingPoint& point,
+                                               const std::string& load);
+
+// A number as the report shows it: six significant digits.
+std::string report_number(double value);
+
+}  // namespace pmdc

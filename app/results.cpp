@@ -1,0 +1,138 @@
+// Order of a delivery: every --at is checked against the envelope first, so
+// that a load outside it leaves no file behind; then the text, then the files.
+#include "app/results.h"
+
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "app/curve_data.h"
+#include "app/report.h"
+#include "app/stop.h"
+#include "platform/files/standard_output.h"
+
+namespace pmdc {
+namespace {
+
+// A name the user gave, fit to show on a terminal.
+std::string printable(const std::string& name) {
+  std::string out;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      static constexpr char digits[] = "0123456789abcdef";
+      out += "\\x";
+      out += digits[byte >> 4];
+      out += digits[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string range_text(Load load, const LoadRange& range) {
+  switch (load) {
+    case Load::current:
+      return "the current runs from " + report_number(range.low) + " A (no load) to " +
+             report_number(range.high) + " A (stall)";
+    case Load::torque:
+      return "the torque runs from 0 (no load) to " + report_number(range.high) + " In*Oz (stall)";
+    case Load::speed:
+      return "the speed runs from " + report_number(range.high) +
+             " RPM (no load) down to 0 (stall)";
+  }
+  return {};
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+std::string open_one(const std::optional<std::string>& name, const char* option,
+                     const std::optional<std::string>& data_file, std::optional<OutputFile>& file) {
+  if (!name || *name == "-") return {};
+  const std::string shown = std::string(option) + " " + printable(*name);
+  if (data_file && same_file(*name, *data_file)) return shown + ": that is the motor data file";
+  file.emplace();
+  if (!file->create(*name)) return shown + ": cannot be created: " + file->error();
+  return {};
+}
+
+}  // namespace
+
+ResultOutputs::ResultOutputs() : ResultOutputs(write_standard_output) {}
+
+ResultOutputs::ResultOutputs(StandardOutput standard_output)
+    : standard_output_(std::move(standard_output)) {}
+
+std::string ResultOutputs::open(const Options& options) {
+  options_ = options;
+  std::string error = open_one(options.csv, "--csv", options.data_file, csv_);
+  if (error.empty()) error = open_one(options.json, "--json", options.data_file, json_);
+  return error;
+}
+
+int ResultOutputs::deliver(Console& console, const MotorState& motor) {
+  std::vector<NamedPoint> points;
+  bool outside = false;
+  for (const LoadRequest& request : options_.at) {
+    const std::optional<OperatingPoint> point =
+        operating_point_at(motor, request.load, request.value);
+    if (point) {
+      points.push_back({request.text, *point});
+    } else {
+      bell_line(console, "--at " + request.text + ": outside the operating envelope, where " +
+                             range_text(request.load, load_range(motor, request.load)) + ".");
+      outside = true;
+    }
+  }
+  if (outside) {
+    csv_.reset();
+    json_.reset();
+    return 1;
+  }
+
+  std::string text;
+  if (options_.report) {
+    for (const std::string& line : report_lines(motor)) text += line + "\n";
+  }
+  for (const NamedPoint& p : points) {
+    if (!text.empty()) text += "\n";
+    for (const std::string& line : operating_point_lines(p.point, p.load)) text += line + "\n";
+  }
+  bool written = text.empty() || write_out(console, text);
+
+  if (options_.csv || options_.json) {
+    const std::vector<OperatingPoint> table = curve_table(motor);
+    if (options_.csv) written &= write_file(console, options_.csv, csv_, "CSV", curve_csv(table));
+    if (options_.json) {
+      written &=
+          write_file(console, options_.json, json_, "JSON", motor_json(motor, points, table));
+    }
+  }
+  return written ? 0 : 1;
+}
+
+bool ResultOutputs::write_out(Console& console, const std::string& text) {
+  const std::optional<std::string> failure = standard_output_(text);
+  if (failure) bell_line(console, "Standard output could not be written: " + *failure + ".");
+  return !failure;
+}
+
+bool ResultOutputs::write_file(Console& console, const std::optional<std::string>& name,
+                               std::optional<OutputFile>& file, const char* kind,
+                               const std::string& text) {
+  if (*name == "-") return write_out(console, text);
+  file->write(text);
+  const bool closed = file->close();
+  if (!closed) {
+    bell_line(console, std::string(kind) + " file \"" + printable(*name) +
+                           "\" could not be written: " + file->error() + ".");
+  }
+  file.reset();
+  return closed;
+}
+
+}  // namespace pmdc

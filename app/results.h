@@ -1,0 +1,49 @@
+// What the options ask of one run besides (or instead of) the chart: the
+// report and operating points on standard output, the CSV and JSON files.
+// The files are created before anything is asked, so a name that cannot be
+// written is refused at once; they are written whole after the envelope.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/options.h"
+#include "motor/motor_state.h"
+#include "platform/console/console.h"
+#include "platform/files/output_file.h"
+
+namespace pmdc {
+
+// Writes all of a text to standard output: nullopt, or the reason it failed.
+using StandardOutput = std::function<std::optional<std::string>(std::string_view)>;
+
+class ResultOutputs {
+ public:
+  ResultOutputs();
+  explicit ResultOutputs(StandardOutput standard_output);
+
+  // Creates the files the options name. An error text ("--csv NAME: ...")
+  // when one cannot be created or would replace the motor data file.
+  std::string open(const Options& options);
+
+  // After the envelope: an operating point outside it, or a result that
+  // cannot be written, is the bell and one line on the console; the exit
+  // code (0 or 1) is returned. Does nothing when the options ask nothing.
+  int deliver(Console& console, const MotorState& motor);
+
+ private:
+  bool write_file(Console& console, const std::optional<std::string>& name,
+                  std::optional<OutputFile>& file, const char* kind, const std::string& text);
+  bool write_out(Console& console, const std::string& text);
+
+  StandardOutput standard_output_;
+  Options options_;
+  // Open from open() to the end of deliver(); a file reset unwritten is
+  // abandoned, and its target stays as it was.
+  std::optional<OutputFile> csv_;
+  std::optional<OutputFile> json_;
+};
+
+}  // namespace pmdc
