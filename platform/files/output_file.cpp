@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/files/sigpipe_guard.h"
 #include "platform/signals/signals.h"
@@ -56,7 +57,8 @@ std::string resolve_link(const std::string& path) {
     const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
     if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return current;
     target.resize(static_cast<std::size_t>(n));
-    current = target.front() == '/' ? target : directory_of(current) + "/" + target;
+    if (target.front() != '/') target.insert(0, directory_of(current) + '/');
+    current = std::move(target);
   }
   return current;
 }
