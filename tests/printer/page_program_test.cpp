@@ -173,7 +173,8 @@ TEST(PageDocument, same_motor_gives_the_same_bytes_under_source_date_epoch) {
 TEST(PageDocument, date_is_the_time_of_the_run_and_title_the_data_file) {
   ScratchDirectory dir;
   const std::time_t before = std::time(nullptr);
-  ASSERT_EQ(run(dir, {{"PMDC_PRINTER", "chart.pdf"}}).code, 0);
+  // Package builds set SOURCE_DATE_EPOCH for every test; empty is unset.
+  ASSERT_EQ(run(dir, {{"PMDC_PRINTER", "chart.pdf"}, {"SOURCE_DATE_EPOCH", ""}}).code, 0);
   const std::time_t after = std::time(nullptr);
   const std::string date = pdf_info(dir.path() / "chart.pdf", "CreationDate");
   EXPECT_TRUE(date >= utc(before) && date <= utc(after)) << date;
