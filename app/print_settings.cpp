@@ -42,7 +42,8 @@ std::string quoted(const std::string& value) {
 
 void refuse(std::string& refused, const char* name, const std::string& value, const char* use) {
   if (refused.empty()) {
-    refused = std::string("pmdc: ") + name + " " + quoted(value) + " is not known; use " + use + ".";
+    refused =
+        std::string("pmdc: ") + name + " " + quoted(value) + " is not known; use " + use + ".";
   }
 }
 
@@ -100,7 +101,8 @@ PrintFormat format_for_destination(const std::string& destination) {
   return PrintFormat::escp;
 }
 
-PrintSettings print_settings_from_environment(const std::string& destination, std::string& refused) {
+PrintSettings print_settings_from_environment(const std::string& destination,
+                                              std::string& refused) {
   PrintSettings settings;
   settings.format = format_for_destination(destination);
   if (const std::string v = environment("PMDC_PRINT_FORMAT"); !v.empty()) {

@@ -15,7 +15,7 @@ namespace pmdc {
 struct PrintSettings {
   PrintFormat format = PrintFormat::escp;
   PrintColour colour = PrintColour::colour;
-  std::optional<PaperSize> paper;                // unset: the locale's, else A4
+  std::optional<PaperSize> paper;                 // unset: the locale's, else A4
   std::optional<std::int64_t> source_date_epoch;  // the document's date, for reproducible output
 };
 

@@ -21,8 +21,8 @@ std::uint8_t PACKBYTE(Bgi& bgi, std::uint16_t HORZ, std::uint16_t STRIP) {
   std::uint8_t BITFLAG = 0x80;
   const std::uint16_t SCANLINE = static_cast<std::uint16_t>(STRIP * PASS_ROWS);
   for (std::uint16_t VERT = 0; VERT <= 7; ++VERT) {
-    if (bgi.GetPixel(static_cast<std::int16_t>(HORZ),
-                     static_cast<std::int16_t>(SCANLINE + VERT)) != 0) {
+    if (bgi.GetPixel(static_cast<std::int16_t>(HORZ), static_cast<std::int16_t>(SCANLINE + VERT)) !=
+        0) {
       TEMP |= BITFLAG;
     }
     BITFLAG >>= 1;

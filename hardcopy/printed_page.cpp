@@ -1,6 +1,7 @@
 #include "hardcopy/printed_page.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -18,6 +19,7 @@ namespace {
 constexpr int WIDTH = COLUMNS;
 constexpr int HEIGHT = STRIPS * PASS_ROWS;
 constexpr int SCREEN_COLOURS = vga::COLOUR_COUNT;
+constexpr std::uint8_t PAPER_INDEX = 0;
 
 // The index of colour in palette, added when it is not there yet.
 std::uint8_t index_of(std::vector<Rgb>& palette, Rgb colour) {
@@ -32,20 +34,21 @@ PageImage blank_screen() {
   image.width = WIDTH;
   image.height = HEIGHT;
   image.pixels.assign(static_cast<std::size_t>(WIDTH) * HEIGHT, 0);
-  image.palette = {PAPER_WHITE};  // index 0 is the paper, as the margins are
+  image.palette = {PAPER_WHITE};  // PAPER_INDEX, as the margins are
   return image;
 }
 
 void in_colour(Bgi& bgi, PageImage& image) {
-  std::uint8_t printed[SCREEN_COLOURS];
+  std::array<std::uint8_t, SCREEN_COLOURS> printed{};
   for (int c = 0; c < SCREEN_COLOURS; ++c) {
     const vga::Rgb8 shown = bgi.adapter().shown_color(c);
-    printed[c] = index_of(image.palette, on_paper(Rgb{shown.r, shown.g, shown.b}));
+    printed[static_cast<std::size_t>(c)] =
+        index_of(image.palette, on_paper(Rgb{shown.r, shown.g, shown.b}));
   }
   for (int y = 0; y < HEIGHT; ++y) {
     for (int x = 0; x < WIDTH; ++x) {
       const auto c = bgi.GetPixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
-      image.pixels[static_cast<std::size_t>(y) * WIDTH + x] = printed[c & 0x0F];
+      image.pixels[static_cast<std::size_t>(y) * WIDTH + x] = printed[c & 0x0Fu];
     }
   }
 }
@@ -82,12 +85,59 @@ int dots(double points, double dots_per_inch) {
   return static_cast<int>(std::lround(points / POINTS_PER_INCH * dots_per_inch));
 }
 
+// The whole page at dots_per_inch, a row at a time: paper, and the picture
+// scaled into its placement, each dot taking the pixel under its centre.
+class PageRaster {
+ public:
+  PageRaster(const PageImage& picture, PaperSize paper, double dots_per_inch)
+      : picture_(picture),
+        width_(dots(paper.width_pt, dots_per_inch)),
+        height_(dots(paper.height_pt, dots_per_inch)) {
+    const Placement at = place_on(paper);
+    columns_ = dots_to_pixels(width_, dots_per_inch, at.left_pt, at.width_pt, picture.width);
+    rows_ = dots_to_pixels(height_, dots_per_inch, at.top_pt, at.height_pt, picture.height);
+  }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // Rows come in order, and each picture row covers several: it is scaled
+  // once and copied for the others.
+  void row(int y, std::uint8_t* out) {
+    const int source_row = rows_[static_cast<std::size_t>(y)];
+    if (source_row != scaled_row_) scale(source_row);
+    std::copy(scaled_.begin(), scaled_.end(), out);
+  }
+
+ private:
+  void scale(int source_row) {
+    scaled_.assign(static_cast<std::size_t>(width_), PAPER_INDEX);
+    scaled_row_ = source_row;
+    if (source_row < 0) return;
+    const std::uint8_t* source =
+        picture_.pixels.data() + static_cast<std::size_t>(source_row) * picture_.width;
+    for (int x = 0; x < width_; ++x) {
+      const int column = columns_[static_cast<std::size_t>(x)];
+      if (column >= 0) scaled_[static_cast<std::size_t>(x)] = source[column];
+    }
+  }
+
+  const PageImage& picture_;
+  int width_;
+  int height_;
+  std::vector<int> columns_;
+  std::vector<int> rows_;
+  std::vector<std::uint8_t> scaled_;
+  int scaled_row_ = -2;  // none yet
+};
+
 std::optional<std::vector<std::uint8_t>> document(const PageImage& picture,
                                                   const PageSettings& settings,
                                                   std::string& error) {
   if (settings.format == PrintFormat::png) {
-    return png_document(page_raster(picture, settings.paper, PNG_DOTS_PER_INCH), PNG_DOTS_PER_INCH,
-                        error);
+    PageRaster page(picture, settings.paper, PNG_DOTS_PER_INCH);
+    return png_document(
+        page.width(), page.height(), picture.palette, PNG_DOTS_PER_INCH,
+        [&page](int y, std::uint8_t* indexes) { page.row(y, indexes); }, error);
   }
   PdfPage page;
   page.paper = settings.paper;
@@ -120,28 +170,6 @@ PageImage screen_on_paper(Bgi& bgi, PrintColour colour) {
     in_colour(bgi, image);
   }
   return image;
-}
-
-PageImage page_raster(const PageImage& picture, PaperSize paper, double dots_per_inch) {
-  const Placement at = place_on(paper);
-  PageImage page;
-  page.width = dots(paper.width_pt, dots_per_inch);
-  page.height = dots(paper.height_pt, dots_per_inch);
-  page.palette = picture.palette;
-  page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 0);
-  const std::vector<int> columns =
-      dots_to_pixels(page.width, dots_per_inch, at.left_pt, at.width_pt, picture.width);
-  const std::vector<int> rows =
-      dots_to_pixels(page.height, dots_per_inch, at.top_pt, at.height_pt, picture.height);
-  for (int y = 0; y < page.height; ++y) {
-    if (rows[y] < 0) continue;
-    const std::uint8_t* source = picture.pixels.data() + static_cast<std::size_t>(rows[y]) * picture.width;
-    std::uint8_t* row = page.pixels.data() + static_cast<std::size_t>(y) * page.width;
-    for (int x = 0; x < page.width; ++x) {
-      if (columns[x] >= 0) row[x] = source[columns[x]];
-    }
-  }
-  return page;
 }
 
 void print_page(Bgi& bgi, Printer& LST, const PageSettings& settings) {

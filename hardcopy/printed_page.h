@@ -33,10 +33,6 @@ Placement place_on(PaperSize paper);
 // in colour; in mono black exactly where the dump prints a dot.
 PageImage screen_on_paper(Bgi& bgi, PrintColour colour);
 
-// The whole page at dots_per_inch: paper, and the picture scaled into its
-// placement, each dot taking the pixel under its centre.
-PageImage page_raster(const PageImage& picture, PaperSize paper, double dots_per_inch);
-
 // Renders the page and writes it as one document; a page that cannot be
 // made is the printer's failure.
 void print_page(Bgi& bgi, Printer& LST, const PageSettings& settings);

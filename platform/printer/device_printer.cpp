@@ -193,7 +193,7 @@ class DevicePrinter final : public Printer {
     const int error = write_all(fd_, document.data(), document.size());
     if (error == 0) return;
     const bool cut_back = regular && ::ftruncate(fd_, before.st_size) == 0;
-    const char* left = !regular  ? "; the rest of the printout was dropped."
+    const char* left = !regular   ? "; the rest of the printout was dropped."
                        : cut_back ? "; the printout was dropped."
                                   : "; part of the printout was left in the file.";
     fail("could not be written: " + reason(error) + left);

@@ -32,7 +32,7 @@ struct PaperSize {
 };
 
 inline constexpr PaperSize A4_PAPER{210.0 / MM_PER_INCH * POINTS_PER_INCH,
-                                    297.0 / MM_PER_INCH * POINTS_PER_INCH};
+                                    297.0 / MM_PER_INCH* POINTS_PER_INCH};
 inline constexpr PaperSize LETTER_PAPER{8.5 * POINTS_PER_INCH, 11.0 * POINTS_PER_INCH};
 
 // The picture's rectangle on the paper, from the top left corner.

@@ -15,7 +15,9 @@ unsigned millimetres(nl_item item, locale_t locale) {
   return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(nl_langinfo_l(item, locale)));
 }
 
-bool near(unsigned mm, double exact) { return std::abs(static_cast<double>(mm) - exact) < 1.0; }
+bool near(unsigned mm, double exact) {
+  return std::abs(static_cast<double>(mm) - exact) < 1.0;
+}
 
 }  // namespace
 

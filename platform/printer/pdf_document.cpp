@@ -70,8 +70,8 @@ std::optional<std::vector<std::uint8_t>> pdf_document(const PdfPage& page, std::
     return std::nullopt;
   }
   std::vector<std::uint8_t> bytes;
-  cairo_surface_t* pdf = c->pdf_surface_create_for_stream(append, &bytes, page.paper.width_pt,
-                                                          page.paper.height_pt);
+  cairo_surface_t* pdf =
+      c->pdf_surface_create_for_stream(append, &bytes, page.paper.width_pt, page.paper.height_pt);
   c->pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_TITLE, document_text(page.title).c_str());
   c->pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_CREATOR, "pmdc");
   // Without a date of ours cairo writes the time of the run.

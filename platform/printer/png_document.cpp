@@ -1,30 +1,49 @@
 #include "platform/printer/png_document.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/png/png_encoder.h"
 
 namespace pmdc {
 
-std::optional<std::vector<std::uint8_t>> png_document(const PageImage& page, double dots_per_inch,
-                                                      std::string& error) {
-  std::vector<vga::Rgb8> palette;
-  for (const Rgb& colour : page.palette) palette.push_back(vga::Rgb8{colour.r, colour.g, colour.b});
-  const int depth = png_bit_depth(palette.size());
+namespace {
+
+void pack(const std::uint8_t* indexes, int width, int depth, std::uint8_t* row) {
   const int per_byte = 8 / depth;
-  // Packed a row at a time: a page at printer resolution is millions of pixels.
-  const auto rows = [&](int y, std::uint8_t* row) {
-    const std::uint8_t* index = page.pixels.data() + static_cast<std::size_t>(y) * page.width;
-    for (int x = 0; x < page.width; x += per_byte) {
-      std::uint8_t byte = 0;
-      for (int i = 0; i < per_byte && x + i < page.width; ++i) {
-        byte |= static_cast<std::uint8_t>(index[x + i] << (8 - depth * (i + 1)));
-      }
-      row[x / per_byte] = byte;
+  for (int x = 0; x < width; x += per_byte) {
+    std::uint8_t byte = 0;
+    for (int i = 0; i < per_byte && x + i < width; ++i) {
+      byte |= static_cast<std::uint8_t>(indexes[x + i] << (8 - depth * (i + 1)));
     }
+    row[x / per_byte] = byte;
+  }
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> png_document(int width, int height,
+                                                      const std::vector<Rgb>& palette,
+                                                      double dots_per_inch, const PageRows& rows,
+                                                      std::string& error) {
+  std::vector<vga::Rgb8> colours;
+  for (const Rgb& c : palette) colours.push_back(vga::Rgb8{c.r, c.g, c.b});
+  const int depth = png_bit_depth(colours.size());
+  const std::size_t packed_bytes = (static_cast<std::size_t>(width) * depth + 7) / 8;
+  // A scaled page repeats each row of its picture several times over, and
+  // its margins are all alike: a row like the one before is packed once.
+  std::vector<std::uint8_t> indexes(static_cast<std::size_t>(width)), previous,
+      packed(packed_bytes);
+  const auto packed_row = [&](int y, std::uint8_t* row) {
+    rows(y, indexes.data());
+    if (indexes != previous) {
+      pack(indexes.data(), width, depth, packed.data());
+      previous = indexes;
+    }
+    std::memcpy(row, packed.data(), packed_bytes);
   };
-  std::vector<std::uint8_t> png = encode_png(page.width, page.height, palette,
-                                             static_cast<int>(std::lround(dots_per_inch)), rows);
+  std::vector<std::uint8_t> png =
+      encode_png(width, height, colours, static_cast<int>(std::lround(dots_per_inch)), packed_row);
   if (png.empty()) {
     error = "could not be printed as a PNG: out of memory.";
     return std::nullopt;

@@ -3,9 +3,11 @@
 #include "platform/printer/device_printer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -161,6 +163,69 @@ TEST_F(PrinterDevice, after_a_failure_the_rest_is_dropped_and_the_first_reason_k
   printer->write(every_byte(10000));
   printer->flush();
   EXPECT_EQ(*printer->failure(), first);
+}
+
+TEST_F(PrinterDevice, documents_are_appended_whole_or_not_at_all) {
+  const fs::path file = dir / "pages.pdf";
+  const auto first = every_byte(20000), second = every_byte(30000);
+  {
+    auto printer = make_printer(file.string());
+    printer->write_document(first);
+    printer->write_document(second);
+    printer->flush();
+    EXPECT_FALSE(printer->failure());
+  }
+  std::vector<std::uint8_t> both = first;
+  both.insert(both.end(), second.begin(), second.end());
+  ASSERT_EQ(read(file), both);
+
+  // A file size limit the next document crosses: the file is cut back to
+  // what it held, and the printer says so in one line.
+  EXPECT_EXIT(
+      {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = both.size() + 1000;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        auto printer = make_printer(file.string());
+        printer->write_document(every_byte(5000));
+        printer->flush();
+        const bool said = printer->failure() &&
+                          printer->failure()->find("File too large; the printout was dropped.") !=
+                              std::string::npos;
+        std::_Exit(said ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(read(file), both);
+}
+
+TEST_F(PrinterDevice, abandoned_printout_is_the_failure_and_touches_nothing) {
+  const fs::path file = dir / "never.pdf";
+  auto printer = make_printer(file.string());
+  printer->abandon("could not be printed as a PDF: cannot load cairo (missing).");
+  printer->write_document(every_byte(100));
+  printer->flush();
+  ASSERT_TRUE(printer->failure());
+  EXPECT_EQ(*printer->failure(),
+            "Printer \"" + file.string() +
+                "\" could not be printed as a PDF: cannot load cairo (missing).");
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(PrinterDevice, command_gets_a_whole_document_and_its_exit_is_seen) {
+  const fs::path out = dir / "piped.pdf";
+  const auto document = every_byte(300000);  // more than a pipe holds
+  auto printer = make_printer("|cat > '" + out.string() + "'");
+  printer->write_document(document);
+  printer->flush();
+  EXPECT_FALSE(printer->failure());
+  EXPECT_EQ(read(out), document);
+
+  auto failing = make_printer("|exit 1");
+  failing->write_document(document);
+  failing->flush();
+  ASSERT_TRUE(failing->failure());
+  EXPECT_NE(failing->failure()->find("exited"), std::string::npos) << *failing->failure();
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ std::optional<RgbImage> read_ppm(const std::string& path) {
   image.width = width;
   image.height = height;
   image.rgb.resize(static_cast<std::size_t>(width) * height * 3);
-  in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
+  in.read(reinterpret_cast<char*>(image.rgb.data()),
+          static_cast<std::streamsize>(image.rgb.size()));
   if (!in) return std::nullopt;
   return image;
 }
@@ -128,8 +129,8 @@ std::optional<RenderedPage> render_pdf(const std::string& pdf, double dots_per_i
   page.dots_per_inch = dots_per_inch;
   const std::optional<std::string> info = output_of("pdfinfo " + quoted(pdf));
   const char* size = info ? std::strstr(info->c_str(), "Page size:") : nullptr;
-  if (!size || std::sscanf(size, "Page size: %lf x %lf", &page.page_width_pt,
-                           &page.page_height_pt) != 2) {
+  if (!size ||
+      std::sscanf(size, "Page size: %lf x %lf", &page.page_width_pt, &page.page_height_pt) != 2) {
     error = "pdfinfo cannot read " + pdf;
     return std::nullopt;
   }
@@ -138,9 +139,9 @@ std::optional<RenderedPage> render_pdf(const std::string& pdf, double dots_per_i
   page.band_top = height / 5;
   const std::string stem = pdf + ".render";
   std::ostringstream command;
-  command << "pdftoppm -f 1 -l 1 -singlefile -aa no -aaVector no -r " << dots_per_inch << " -x 0 -y "
-          << page.band_top << " -W " << width << " -H " << (height * 3 / 5) << " " << quoted(pdf)
-          << " " << quoted(stem);
+  command << "pdftoppm -f 1 -l 1 -singlefile -aa no -aaVector no -r " << dots_per_inch
+          << " -x 0 -y " << page.band_top << " -W " << width << " -H " << (height * 3 / 5) << " "
+          << quoted(pdf) << " " << quoted(stem);
   if (!output_of(command.str())) {
     error = "pdftoppm cannot render " + pdf;
     return std::nullopt;
@@ -204,8 +205,8 @@ Comparison compare_page(const RgbImage& page, const RgbImage& expected) {
       const std::uint32_t seen = inside ? page.at(px, py) : WHITE;
       if (seen == expected.at(x, y)) continue;
       if (result.differing++ == 0) {
-        result.first_difference = "pixel " + std::to_string(x) + "," + std::to_string(y) +
-                                  ": " + hex(expected.at(x, y)) + " expected, " + hex(seen) +
+        result.first_difference = "pixel " + std::to_string(x) + "," + std::to_string(y) + ": " +
+                                  hex(expected.at(x, y)) + " expected, " + hex(seen) +
                                   " on the page";
       }
     }

@@ -34,10 +34,10 @@ struct PngHeader {
 std::optional<PngHeader> png_header(const std::string& path);
 
 struct RenderedPage {
-  RgbImage image;          // the band of the page that was rendered
+  RgbImage image;  // the band of the page that was rendered
   double dots_per_inch = 0;
   double page_width_pt = 0, page_height_pt = 0;
-  int band_top = 0;        // the band's first row, in page dots
+  int band_top = 0;  // the band's first row, in page dots
 };
 // The first page of a PDF, rendered by pdftoppm at dots_per_inch without
 // smoothing: the band from 20% to 80% of the page's height, where a chart
@@ -51,10 +51,10 @@ RgbImage screen_on_paper(const RgbImage& screenshot);
 std::optional<RgbImage> dots_of(std::span<const std::uint8_t> escp_stream, std::string& error);
 
 struct Comparison {
-  bool found = false;       // ink on the page where the expected picture has ink
-  double left = 0, top = 0;  // the picture's top left corner, in page dots
+  bool found = false;               // ink on the page where the expected picture has ink
+  double left = 0, top = 0;         // the picture's top left corner, in page dots
   double scale_x = 0, scale_y = 0;  // page dots per picture pixel
-  long differing = 0;       // pixels whose centre on the page has another colour
+  long differing = 0;               // pixels whose centre on the page has another colour
   std::string first_difference;
 };
 // Finds the expected picture on the page by the bounding box of its ink and

@@ -19,8 +19,10 @@ int main(int argc, char** argv) {
   std::string error;
   std::optional<RgbImage> expected;
   if (mode == "colour") {
-    if (auto shot = read_png(argv[3])) expected = screen_on_paper(*shot);
-    else error = std::string("cannot read ") + argv[3];
+    if (auto shot = read_png(argv[3]))
+      expected = screen_on_paper(*shot);
+    else
+      error = std::string("cannot read ") + argv[3];
   } else {
     std::ifstream in(argv[3], std::ios::binary);
     const std::vector<std::uint8_t> stream{std::istreambuf_iterator<char>(in),

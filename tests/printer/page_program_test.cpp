@@ -37,7 +37,7 @@ constexpr Paper A4{"a4", 210, 297};
 constexpr Paper LETTER{"letter", 215.9, 279.4};
 
 Outcome run(const ScratchDirectory& dir, const std::map<std::string, std::string>& env,
-            const std::string& key = "P", std::vector<std::string> args = {DEMO}) {
+            const std::string& key = "P", const std::vector<std::string>& args = {DEMO}) {
   return testing::run_program(PMDC_PROGRAM, dir.path(), args, env, key);
 }
 
@@ -80,7 +80,9 @@ struct PageCase {
   bool mono;
   Paper paper;
 };
-void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PageCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class PagePrintout : public ::testing::TestWithParam<PageCase> {};
 
@@ -122,14 +124,13 @@ TEST_P(PagePrintout, page_read_back_shows_the_screen_in_print_colours) {
   EXPECT_EQ(compared.differing, 0) << compared.first_difference;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, PagePrintout,
-    ::testing::Values(PageCase{"pdf_colour_a4", "pdf", false, A4},
-                      PageCase{"pdf_mono_a4", "pdf", true, A4},
-                      PageCase{"pdf_colour_letter", "pdf", false, LETTER},
-                      PageCase{"png_colour_a4", "png", false, A4},
-                      PageCase{"png_mono_letter", "png", true, LETTER}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pages, PagePrintout,
+                         ::testing::Values(PageCase{"pdf_colour_a4", "pdf", false, A4},
+                                           PageCase{"pdf_mono_a4", "pdf", true, A4},
+                                           PageCase{"pdf_colour_letter", "pdf", false, LETTER},
+                                           PageCase{"png_colour_a4", "png", false, A4},
+                                           PageCase{"png_mono_letter", "png", true, LETTER}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 std::string pdf_info(const fs::path& pdf, const std::string& field) {
   std::FILE* pipe = ::popen(("pdfinfo -isodates '" + pdf.string() + "'").c_str(), "r");
@@ -215,10 +216,14 @@ TEST(PageDocument, paper_follows_the_locale_when_not_set) {
                       .c_str()) != 0) {
     GTEST_SKIP() << "no en_US locale source to build";
   }
-  const std::map<std::string, std::string> letter = {{"LOCPATH", dir.path().string()},
-                                                     {"LC_ALL", ""},
-                                                     {"LC_PAPER", "en_US.UTF-8"},
-                                                     {"PMDC_PRINTER", "locale.pdf"}};
+  std::map<std::string, std::string> letter = {{"LOCPATH", dir.path().string()},
+                                               {"LC_ALL", ""},
+                                               {"LC_PAPER", "en_US.UTF-8"},
+                                               {"PMDC_PRINTER", "locale.pdf"}};
+#ifdef PMDC_SANITIZED
+  // The C library keeps the LOCPATH search list it builds and never frees it.
+  letter["ASAN_OPTIONS"] = "detect_leaks=0";
+#endif
   ASSERT_EQ(run(dir, letter).code, 0);
   EXPECT_EQ(pdf_info(dir.path() / "locale.pdf", "Page size"), "612 x 792 pts (letter)");
   auto overridden = letter;
@@ -240,8 +245,10 @@ TEST(PageSettings, unknown_values_are_refused_before_anything_is_asked) {
     const char* line;
   };
   const Case cases[] = {
-      {"PMDC_PRINT_FORMAT", "ps", "pmdc: PMDC_PRINT_FORMAT \"ps\" is not known; use escp, pdf or png."},
-      {"PMDC_PRINT_COLOR", "grey", "pmdc: PMDC_PRINT_COLOR \"grey\" is not known; use color or mono."},
+      {"PMDC_PRINT_FORMAT", "ps",
+       "pmdc: PMDC_PRINT_FORMAT \"ps\" is not known; use escp, pdf or png."},
+      {"PMDC_PRINT_COLOR", "grey",
+       "pmdc: PMDC_PRINT_COLOR \"grey\" is not known; use color or mono."},
       {"PMDC_PAPER", "a5\x1b", "pmdc: PMDC_PAPER \"a5?\" is not known; use a4 or letter."},
       {"SOURCE_DATE_EPOCH", "soon",
        "pmdc: SOURCE_DATE_EPOCH \"soon\" is not known; use whole seconds since 1970."},
@@ -289,8 +296,8 @@ TEST(PageDocument, document_too_large_for_the_file_leaves_it_as_it_was) {
   const std::string earlier(4000, 'x');
   std::ofstream(dir.path() / "limited.pdf", std::ios::binary) << earlier;
   // A file size limit of 8 KiB: the document cannot fit after what is there.
-  const std::string script = "trap '' XFSZ; ulimit -f 16; exec '" + std::string(PMDC_PROGRAM) +
-                             "' '" + DEMO + "'";
+  const std::string script =
+      "trap '' XFSZ; ulimit -f 16; exec '" + std::string(PMDC_PROGRAM) + "' '" + DEMO + "'";
   const Outcome outcome = testing::run_program("/bin/sh", dir.path(), {"-c", script},
                                                {{"PMDC_PRINTER", "limited.pdf"}}, "P");
   EXPECT_EQ(outcome.code, 1) << outcome.out;
