@@ -189,7 +189,8 @@ std::string curve_csv(const std::vector<OperatingPoint>& table) {
   for (const OperatingPoint& p : table) {
     separator = "";
     for (const Field& f : point_fields(p)) {
-      out += separator + shortest_number(f.value);
+      out += separator;
+      out += shortest_number(f.value);
       separator = ",";
     }
     out += "\r\n";

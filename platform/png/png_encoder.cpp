@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -120,7 +121,7 @@ std::vector<std::uint8_t> encode_png(int width, int height, const std::vector<vg
 
   if (dots_per_inch > 0) {
     std::vector<std::uint8_t> phys;
-    const auto per_metre = static_cast<std::uint32_t>(dots_per_inch / METRES_PER_INCH + 0.5);
+    const auto per_metre = static_cast<std::uint32_t>(std::lround(dots_per_inch / METRES_PER_INCH));
     put32(phys, per_metre);
     put32(phys, per_metre);
     phys.push_back(1);  // unit: the metre

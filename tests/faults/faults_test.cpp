@@ -256,7 +256,10 @@ std::string modes(int fd) {
   if (::tcgetattr(fd, &mode) != 0) return "no terminal";
   std::string text = std::to_string(mode.c_iflag) + " " + std::to_string(mode.c_oflag) + " " +
                      std::to_string(mode.c_cflag) + " " + std::to_string(mode.c_lflag);
-  for (const cc_t c : mode.c_cc) text += " " + std::to_string(c);
+  for (const cc_t c : mode.c_cc) {
+    text += ' ';
+    text += std::to_string(c);
+  }
   return text;
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -286,7 +287,7 @@ TEST(EncodePng, every_depth_decodes_to_the_same_indexes) {
     EXPECT_EQ(d.width, static_cast<png_uint_32>(c.width));
     EXPECT_EQ(d.palette.size(), static_cast<std::size_t>(c.colours));
     EXPECT_EQ(d.pixels, image.index);
-    EXPECT_EQ(d.x_per_metre, c.dpi == 0 ? 0u : static_cast<png_uint_32>(c.dpi / 0.0254 + 0.5));
+    EXPECT_EQ(d.x_per_metre, c.dpi == 0 ? 0u : static_cast<png_uint_32>(std::lround(c.dpi / 0.0254)));
   }
 }
 
