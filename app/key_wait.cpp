@@ -18,15 +18,28 @@ std::optional<DosKey> KeyWait::next_key() {
   push_frame_if_changed();
   display.begin_key_wait();
   KeyEvent event;
+  input_ended_ = false;
   for (;;) {
     event = machine_.keys.next(display.refresh_ms());
-    if (event.kind == KeyEvent::Kind::key || event.kind == KeyEvent::Kind::end) break;
+    if (event.kind == KeyEvent::Kind::key) {
+      last_key_from_console_ = event.from_console;
+      break;
+    }
+    if (event.kind == KeyEvent::Kind::end) {
+      // Without a window, only the console's input can end.
+      input_ended_ = display.window_input() == nullptr;
+      break;
+    }
+    if (event.kind == KeyEvent::Kind::input_end && end_at_input_end && end_at_input_end()) {
+      input_ended_ = true;
+      break;
+    }
     if (event.kind == KeyEvent::Kind::pointer && on_pointer) on_pointer(event.x, event.y);
     push_frame_if_changed();
     display.tick();
   }
   display.end_key_wait();
-  if (event.kind == KeyEvent::Kind::end) return std::nullopt;
+  if (event.kind != KeyEvent::Kind::key) return std::nullopt;
   return event.key;
 }
 

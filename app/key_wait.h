@@ -22,11 +22,24 @@ class KeyWait {
   // while a key is awaited; unset, pointer moves are ignored.
   std::function<void(int x, int y)> on_pointer;
 
+  // Asked when the console's input ends while a window is open: true ends
+  // the wait there (a name piped to the window's prompt is complete);
+  // unset, the window's keys are still awaited.
+  std::function<bool()> end_at_input_end;
+
+  // Whether the last wait ended because the console's input ended (not
+  // because the window was closed).
+  bool input_ended() const { return input_ended_; }
+  // Whether the last key came from the console (a pipe, the terminal).
+  bool last_key_from_console() const { return last_key_from_console_; }
+
  private:
   void push_frame_if_changed();
 
   Machine& machine_;
   std::optional<std::uint64_t> shown_version_;
+  bool input_ended_ = false;
+  bool last_key_from_console_ = false;
 };
 
 }  // namespace pmdc

@@ -2,6 +2,7 @@
 // shows it, and read as a console line otherwise.
 #include "app/save_prompt.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +18,6 @@ namespace {
 
 constexpr std::string_view DEFAULT_FILENAME = "Quenvali.Dat";
 constexpr std::string_view PROMPT = "Input data file name [Quenvali.Dat] : ";
-constexpr std::size_t MAX_NAME = 255;
 
 // Where the name is typed: directly after the prompt, on its text row.
 constexpr int NAME_COLUMN = 54;  // console columns, from 1
@@ -27,6 +27,7 @@ constexpr std::int16_t NAME_Y = 5;
 constexpr int CELL = 8;
 
 constexpr std::uint8_t KEY_BACKSPACE = 8;
+constexpr std::uint8_t KEY_LINE_FEED = 10;
 constexpr std::uint8_t KEY_ENTER = 13;
 constexpr std::uint8_t KEY_ESCAPE = 27;
 constexpr std::uint8_t NAME_COLOR = 15;
@@ -59,26 +60,36 @@ void take_back_character(GRAPHICS::Raster& raster, std::string& name) {
 }
 
 // A window shows no console, so the name is typed into the chart itself
-// and edited there. nullopt when the window closes or input ends.
+// and edited there. Enter, a line feed (a piped name) or the end of the
+// console's input right after it gave part of the name ends it, as a line
+// would end; nullopt when the window closes or input ends before any of it.
 std::optional<std::string> read_name_on_chart(Machine& machine, GRAPHICS::Raster& raster) {
   KeyWait wait(machine);
   std::string name;
+  wait.end_at_input_end = [&] { return !name.empty() && wait.last_key_from_console(); };
   for (;;) {
     const std::optional<DosKey> key = wait.next_key();
-    if (!key) return std::nullopt;
+    if (!key) {
+      if (wait.input_ended() && !name.empty()) return name;
+      return std::nullopt;
+    }
     // An extended key names a key, not a character.
     if (key->extended) continue;
-    if (key->code == KEY_ENTER) return name;
+    // CR LF: the CR ends the name; the LF left behind is read by nothing.
+    if (key->code == KEY_ENTER || key->code == KEY_LINE_FEED) return name;
     if (key->code == KEY_BACKSPACE) {
       take_back_character(raster, name);
     } else if (key->code == KEY_ESCAPE) {
       // As at a console line: Escape throws away what was typed so far.
       while (!name.empty()) take_back_character(raster, name);
-    } else if (key->code >= 32 && key->code != 127 && name.size() < MAX_NAME) {
+    } else if (key->code >= 32 && key->code != 127) {
       const char c = static_cast<char>(key->code);
-      machine.bgi.SetColor(NAME_COLOR);
-      machine.bgi.OutTextXY(static_cast<std::int16_t>(NAME_X + CELL * name.size()), NAME_Y,
-                            std::string_view(&c, 1));
+      // Past the right edge the name is still typed, just not shown.
+      if (NAME_X + CELL * name.size() <= GRAPHICS::MAXHORZ) {
+        machine.bgi.SetColor(NAME_COLOR);
+        machine.bgi.OutTextXY(static_cast<std::int16_t>(NAME_X + CELL * name.size()), NAME_Y,
+                              std::string_view(&c, 1));
+      }
       name += c;
     }
   }
@@ -88,7 +99,9 @@ std::optional<std::string> read_name(Machine& machine, GRAPHICS::Raster& raster)
   if (machine.display.takes_text()) return read_name_on_chart(machine, raster);
   machine.console.goto_xy(NAME_COLUMN, NAME_ROW);
   std::optional<std::string> line = machine.console.read_line();
-  if (line && line->size() > MAX_NAME) line->resize(MAX_NAME);
+  // A carriage return ends the name as a line feed does. The name is never
+  // cut: a name too long for the host is refused by it, with its reason.
+  if (line) line->erase(std::min(line->find('\r'), line->size()));
   return line;
 }
 

@@ -71,6 +71,7 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::fail(int error) {
   error_ = std::strerror(error);
+  error_number_ = error;
   abandon();
   return false;
 }
@@ -86,6 +87,7 @@ void OutputFile::abandon() {
 bool OutputFile::create(const std::string& path, Sync sync) {
   abandon();
   error_.clear();
+  error_number_ = 0;
   sync_ = sync;
   if (path.empty()) return fail(ENOENT);
   if (path.find('\0') != std::string::npos) return fail(EINVAL);

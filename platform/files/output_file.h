@@ -37,6 +37,8 @@ class OutputFile {
   bool is_open() const { return fd_ >= 0; }
 
   const std::string& error() const { return error_; }
+  // The errno behind error(), 0 when there was none.
+  int error_number() const { return error_number_; }
 
  private:
   bool fail(int error);
@@ -46,6 +48,7 @@ class OutputFile {
   std::string temporary_;  // empty when writing directly
   std::string pending_;
   std::string error_;
+  int error_number_ = 0;
   int fd_ = -1;
   Sync sync_ = Sync::before_rename;
 };

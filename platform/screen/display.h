@@ -18,6 +18,7 @@ struct WindowEvent {
   Kind kind = Kind::code;
   std::uint8_t code = 0;
   int x = 0, y = 0;
+  bool from_console = false;  // a console code merged in by the key source
 };
 
 class WindowInput {

@@ -12,12 +12,15 @@ namespace pmdc {
 
 // One thing that happened while waiting: a key, the pointer moved (window
 // only), nothing within the wait, or no key will ever come (the console's
-// input ended, the window was closed).
+// input ended, the window was closed). While a window is open the end of
+// the console's input is reported once as input_end: the window's keys
+// still come.
 struct KeyEvent {
-  enum class Kind { key, pointer, timeout, end };
+  enum class Kind { key, pointer, timeout, end, input_end };
   Kind kind = Kind::end;
   DosKey key{};
   int x = 0, y = 0;  // the pointer, in picture pixels
+  bool from_console = false;  // the key came from the console, not the window
 };
 
 class KeySource {
@@ -40,6 +43,8 @@ class ConsoleAndWindowKeys final : public KeySource {
   Console& console_;
   Display& display_;
   std::deque<WindowEvent> pending_;  // codes of both sources, in arrival order
+  bool console_ended_ = false;
+  bool input_end_pending_ = false;  // reported after the console codes before it
   DosKeyReader reader_;
 };
 

@@ -1,7 +1,9 @@
 // Console input that ends at any point of the run (a closed pipe, a script
 // that runs short) ends the run in bounded time with an orderly exit code:
 // 1 where an answer was still needed, 0 where only the command key was
-// awaited (no key is no command). Nothing is printed and nothing is saved.
+// awaited (no key is no command). Nothing is printed, and nothing is saved
+// but a name typed on the chart up to the end, which the end completes as
+// it would a last line without its line end.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -43,6 +45,7 @@ struct Case {
   std::string console;
   bool typing_screen;
   int exit_code;
+  const char* saved = nullptr;  // the file the motor lands in, if any
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -64,8 +67,8 @@ const Case kCases[] = {
     {"between_the_two_codes_of_an_extended_key", kMotor, std::string(1, '\0'), false, 0},
     {"at_the_save_prompt", kMotor, "s", false, 1},
     {"at_the_save_prompt_in_a_window", kMotor, "s", true, 1},
-    {"while_a_name_is_typed_in_a_window", kMotor, "squen", true, 1},
-    {"after_an_extended_key_in_a_window_name", kMotor, std::string("sab\0", 4), true, 1},
+    {"while_a_name_is_typed_in_a_window", kMotor, "squen", true, 0, "quen"},
+    {"after_an_extended_key_in_a_window_name", kMotor, std::string("sab\0", 4), true, 0, "ab"},
 };
 
 class EndOfInput : public ::testing::TestWithParam<Case> {
@@ -113,11 +116,11 @@ TEST_P(EndOfInput, run_ends_in_bounded_time_with_an_orderly_code) {
     ASSERT_NE(bell, std::string::npos) << out;
     EXPECT_EQ(out.back(), '\n');
   }
-  std::size_t files = 0;
+  std::vector<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
-    files += entry.path().filename() != "motor.dat";
+    if (entry.path().filename() != "motor.dat") files.push_back(entry.path().filename());
   }
-  EXPECT_EQ(files, 0u) << "a file was written";
+  EXPECT_EQ(files, c.saved ? std::vector<std::string>{c.saved} : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, EndOfInput, ::testing::ValuesIn(kCases),

@@ -5,8 +5,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <thread>
 
@@ -286,14 +288,21 @@ TEST_F(SaveInWindow, closing_the_window_at_the_prompt_saves_nothing) {
   EXPECT_TRUE(dir.entries().empty());
 }
 
-TEST_F(SaveInWindow, name_stops_growing_at_255_characters) {
+// Cut, a long name could be another, existing file, which would be replaced.
+TEST_F(SaveInWindow, a_name_is_never_cut_and_the_host_says_when_it_is_too_long) {
+  const std::string cut(255, 'n');
+  write_file(dir.path() / cut, "old\r\n");
   std::deque<std::uint8_t> keys(300, 'n');
   keys.push_back(13);
   ScriptedWindow window(keys);
   Rig rig(window);
   MotorState motor = example_motor();
-  ASSERT_EQ(rig.save(motor), std::nullopt);
-  EXPECT_EQ(motor.FILENAME, std::string(255, 'n'));
+  EXPECT_EQ(rig.save(motor), 1);
+  EXPECT_EQ(motor.FILENAME, std::string(300, 'n'));
+  EXPECT_EQ(rig.console.output(), "\aUnable to create motor data file " + std::string(300, 'n') +
+                                      ": " + std::strerror(ENAMETOOLONG) + ".\n");
+  EXPECT_EQ(read_file(dir.path() / cut), "old\r\n");
+  EXPECT_EQ(dir.entries(), std::vector<std::string>{cut});
 }
 
 }  // namespace

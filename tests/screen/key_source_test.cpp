@@ -55,6 +55,8 @@ std::string describe(const pmdc::KeyEvent& e) {
       return "timeout";
     case pmdc::KeyEvent::Kind::end:
       return "end";
+    case pmdc::KeyEvent::Kind::input_end:
+      return "input end";
   }
   return "?";
 }
@@ -82,7 +84,14 @@ const Case kCases[] = {
      "",
      {{{code(0), code(83), code('a')}}},
      {"extended 83", "key 97", "end"}},
-    {"window_extended_key_across_two_pumps", "", {{{code(0)}, {code(72)}}}, {"extended 72", "end"}},
+    {"window_extended_key_across_two_pumps",
+     "",
+     {{{code(0)}, {code(72)}}},
+     {"extended 72", "input end", "end"}},
+    {"console_end_while_a_window_is_open_is_reported_once",
+     "n",
+     {{{}, {}, {}, {}}},
+     {"key 110", "input end", "end"}},
     {"window_first_then_console", "b", {{{code('a')}, {}}}, {"key 97", "key 98", "end"}},
     {"console_extended_key_while_a_window_is_open",
      "\x1b[3~",
