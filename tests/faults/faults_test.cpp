@@ -355,3 +355,64 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace pmdc::testing
+
+namespace pmdc::testing {
+namespace {
+
+// --- The save name -------------------------------------------------------------
+
+struct NameEndCase {
+  const char* name;
+  const char* display;  // PMDC_DISPLAY; auto with the output on a terminal shows the preview
+  std::string ending;   // after the name; empty: the input just ends
+};
+
+void PrintTo(const NameEndCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SaveNameEnd : public ::testing::TestWithParam<NameEndCase> {};
+
+TEST_P(SaveNameEnd, ends_the_name_on_every_presenter) {
+  TempDir dir;
+  Launch plain;
+  const Ended reference = run_to_end(dir.path(), plain, "12\n5\n2\n0.5\n2\nsreference.dat\n");
+  ASSERT_EQ(reference.code, 0);
+  Launch launch;
+  launch.env = {{"PMDC_DISPLAY", GetParam().display}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+  launch.out = Stream::terminal;
+  const Ended ended =
+      run_to_end(dir.path(), launch, "12\n5\n2\n0.5\n2\nsmotor.dat" + GetParam().ending);
+  EXPECT_EQ(ended.code, 0) << ended.out;
+  EXPECT_EQ(read_file(dir.path("motor.dat")), read_file(dir.path("reference.dat")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SaveNameEnd,
+    ::testing::Values(NameEndCase{"preview_line_feed", "auto", "\n"},
+                      NameEndCase{"preview_carriage_return", "auto", "\r"},
+                      NameEndCase{"preview_cr_lf", "auto", "\r\n"},
+                      NameEndCase{"preview_end_of_input", "auto", ""},
+                      NameEndCase{"console_line_feed", "none", "\n"},
+                      NameEndCase{"console_carriage_return", "none", "\r"},
+                      NameEndCase{"console_cr_lf", "none", "\r\n"},
+                      NameEndCase{"console_end_of_input", "none", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SaveName, a_name_longer_than_255_characters_is_never_cut) {
+  TempDir dir;
+  const std::string cut(255, 'n');
+  dir.file(cut, "EARLIER\n");
+  Launch launch;
+  launch.args = {DEMO_FILE};
+  const Ended ended = run_to_end(dir.path(), launch, "s" + std::string(300, 'n') + "\n");
+  EXPECT_EQ(ended.code, 1);
+  EXPECT_NE(ended.out.find("Unable to create motor data file " + std::string(300, 'n') +
+                           ": File name too long.\n"),
+            std::string::npos);
+  EXPECT_EQ(read_file(dir.path(cut)), "EARLIER\n");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{cut});
+}
+
+}  // namespace
+}  // namespace pmdc::testing
