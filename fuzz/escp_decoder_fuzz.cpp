@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "tests/hardcopy/escp_decoder.h"
+#include "tests/support/escp_decoder.h"
 
 namespace {
 

@@ -21,12 +21,13 @@
 #include "app/main_sequence.h"
 #include "fuzz/byte_reader.h"
 #include "platform/bgi/bgi.h"
-#include "platform/console/scripted_console.h"
 #include "platform/machine.h"
 #include "platform/printer/printer.h"
 #include "platform/screen/display.h"
 #include "platform/screen/key_source.h"
 #include "platform/vga/adapter.h"
+#include "tests/support/memory_printer.h"
+#include "tests/support/scripted_console.h"
 
 namespace {
 

@@ -1,11 +1,13 @@
 #!/bin/sh
 # The layer rule (tools/check-layers.sh), then clang-tidy (checks in
-# .clang-tidy) and cppcheck over every source of the
-# project listed in the compile database; any finding fails the script.
+# .clang-tidy) and cppcheck over every source of the project listed in the
+# compile database, and clang-format (.clang-format) over every C++ file of
+# the tree; any finding fails the script.
 # BUILD_DIR (default build) holds compile_commands.json; it is configured
 # when missing.
 set -eu
 cd "$(dirname "$0")/.."
+. tools/clang-tools.sh
 ROOT=$(pwd)
 # First the fast one: no include climbs a layer.
 sh tools/check-layers.sh
@@ -24,7 +26,7 @@ FILES=$(sed -n 's/^ *"file": "\(.*\)",*$/\1/p' "$DB" | grep "^$ROOT/" | grep -v 
 
 status=0
 echo "static-checks: clang-tidy on $(echo "$FILES" | wc -l) files"
-if ! echo "$FILES" | xargs -P "$JOBS" -n 4 clang-tidy -p "$BUILD_DIR" --quiet 2>/dev/null \
+if ! echo "$FILES" | xargs -P "$JOBS" -n 4 "$CLANG_TIDY" -p "$BUILD_DIR" --quiet 2>/dev/null \
     >"$BUILD_DIR/clang-tidy.log"; then
   status=1
 fi
@@ -49,5 +51,18 @@ if ! cppcheck --project="$DB" --enable=warning,performance,portability --inline-
   status=1
 fi
 cat "$BUILD_DIR/cppcheck.log"
+echo "static-checks: $CLANG_FORMAT"
+# Every C++ file of the tree, headers and tests included, not only those
+# the build compiles; build trees are not ours.
+if [ -d .git ] || [ -f .git ]; then
+  SOURCES=$(git ls-files '*.cpp' '*.h')
+else
+  SOURCES=$(find . -path './build*' -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
+fi
+if ! echo "$SOURCES" | xargs "$CLANG_FORMAT" --dry-run --Werror 2>"$BUILD_DIR/clang-format.log"; then
+  status=1
+  grep 'error:' "$BUILD_DIR/clang-format.log" | sed 's/:[0-9]*:[0-9]*: error:.*//' | sort -u \
+    | sed 's/^/not formatted: /'
+fi
 [ "$status" = 0 ] && echo "static-checks: clean"
 exit "$status"

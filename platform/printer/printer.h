@@ -7,7 +7,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace pmdc {
 
@@ -26,30 +25,6 @@ class Printer {
   virtual void abandon(const std::string& why) = 0;
   // One line naming the destination and the reason, once a write failed.
   virtual std::optional<std::string> failure() const = 0;
-};
-
-// Keeps the stream in memory; for tests.
-class MemoryPrinter final : public Printer {
- public:
-  void write(std::span<const std::uint8_t> bytes) override {
-    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
-  }
-  void write_document(std::span<const std::uint8_t> document) override {
-    write(document);
-    ++documents_;
-  }
-  void flush() override {}
-  void abandon(const std::string& why) override {
-    if (!failure_) failure_ = "Printer (memory) " + why;
-  }
-  std::optional<std::string> failure() const override { return failure_; }
-  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
-  int documents() const { return documents_; }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-  std::optional<std::string> failure_;
-  int documents_ = 0;
 };
 
 }  // namespace pmdc

@@ -12,6 +12,7 @@
 
 #include "platform/bgi/bgi.h"
 #include "platform/png/png_writer.h"
+#include "tests/support/paths.h"
 
 namespace pmdc {
 namespace {
@@ -80,8 +81,7 @@ TEST(Font8x8, the_whole_set_renders_to_a_sheet) {
     bgi.OutTextXY(64, static_cast<std::int16_t>(240 + 20 * i), samples[i]);
   }
 
-  const char* dir = std::getenv("PMDC_BINARY_DIR");
-  const std::string path = std::string(dir != nullptr ? dir : ".") + "/font.png";
+  const std::string path = testing::build_path("font.png");
   const auto failure = write_screenshot_png(adapter, path);
   EXPECT_FALSE(failure.has_value()) << *failure;
 }

@@ -11,6 +11,7 @@
 #include "platform/bgi/bgi.h"
 #include "platform/vga/adapter.h"
 #include "raster/GRAPHICS.h"
+#include "tests/support/worked_motor.h"
 
 namespace pmdc::chart_test {
 
@@ -28,20 +29,15 @@ struct ChartBench {
 
 // A complete parameter set with KT derived from KE, and its envelope.
 inline MotorState motor_with(double VS, double KE, double FS, double FD, double RC) {
-  MotorState m;
-  m.VS = VS;
-  m.KE = KE;
-  m.KT = static_cast<double>(TE * KE);
-  m.FS = FS;
-  m.FD = FD;
-  m.RC = RC;
+  MotorState m = testing::motor_with(VS, KE, FS, FD, RC);
   compute_envelope(m);
   return m;
 }
 
-// VS 12, KE 5, FS 2, FD 0.5, RC 2.
+// The worked example with its envelope.
 inline MotorState worked_motor() {
-  return motor_with(12, 5, 2, 0.5, 2);
+  const MotorState given = testing::worked_motor();
+  return motor_with(given.VS, given.KE, given.FS, given.FD, given.RC);
 }
 
 }  // namespace pmdc::chart_test

@@ -1,7 +1,6 @@
 // The drawn chart: palette, the worked example pixel by pixel, the order of
 // its layers, motors at the edges of what is accepted, and a golden picture.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -13,8 +12,10 @@
 #include "chart/chart_context.h"
 #include "chart/curves.h"
 #include "platform/png/png_writer.h"
-#include "platform/program_stop.h"
 #include "tests/chart/chart_bench.h"
+#include "tests/support/expect_stops.h"
+#include "tests/support/paths.h"
+#include "tests/support/png_decode.h"
 
 namespace {
 
@@ -306,12 +307,7 @@ TEST(ChartPalette, a_mode_that_cannot_be_shown_stops_with_code_1) {
   NoDisplay no_display;
   pmdc::Bgi bgi(adapter, &no_display);
   pmdc::GRAPHICS::Raster raster(adapter);
-  try {
-    pmdc::RESETDISPLAYPARAMETERS(bgi, raster);
-    FAIL() << "graphics mode opened without a display";
-  } catch (const pmdc::ProgramStop& stop) {
-    EXPECT_EQ(stop.code, 1);
-  }
+  EXPECT_STOPS(pmdc::RESETDISPLAYPARAMETERS(bgi, raster), 1, "(the chart has no console)");
   EXPECT_NE(adapter.attribute_palette(8), 16) << "palette loaded after the failure";
 }
 
@@ -395,31 +391,17 @@ TEST(EdgeMotors, without_friction_the_power_peak_is_midway) {
   for (const PixelCase& c : cases) EXPECT_EQ(bench.adapter.pixel(c.x, c.y), c.colour) << c.name;
 }
 
-std::vector<std::uint8_t> decode_rgb(const std::string& path, unsigned& width, unsigned& height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-  width = image.width;
-  height = image.height;
-  return rgb;
-}
-
 TEST_F(WorkedChart, matches_the_golden_picture) {
-  const char* source = std::getenv("PMDC_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  const std::string golden = std::string(source) + "/tests/chart/golden/worked_chart.png";
+  const std::string golden = pmdc::testing::source_path("tests/chart/golden/worked_chart.png");
   if (!std::filesystem::exists(golden)) {
     const auto failure = pmdc::write_screenshot_png(chart(), golden);
     FAIL() << (failure ? *failure
                        : "no golden picture yet; wrote " + golden + ": look at it and commit it");
   }
-  unsigned width = 0, height = 0;
-  const std::vector<std::uint8_t> rgb = decode_rgb(golden, width, height);
-  ASSERT_EQ(width, 640u);
-  ASSERT_EQ(height, 480u);
+  const pmdc::testing::RgbPng png = pmdc::testing::decode_rgb_png(golden);
+  ASSERT_EQ(png.width, 640u);
+  ASSERT_EQ(png.height, 480u);
+  const std::vector<std::uint8_t>& rgb = png.rgb;
   int differing = 0;
   std::string first;
   for (int y = 0; y < 480; ++y) {

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/program_stop.h"
+#include "tests/support/expect_stops.h"
 
 namespace pmdc {
 namespace {
@@ -190,12 +191,7 @@ TEST(TerminalConsoleOnTerminal, ctrl_c_stops_the_run_and_restores_the_terminal) 
   EXPECT_EQ(console.read_key(0).kind, KeyRead::Kind::timeout);
   EXPECT_FALSE(pty.canonical());
   std::raise(SIGINT);
-  try {
-    console.read_key(-1);
-    FAIL() << "the interrupt was not reported";
-  } catch (const ProgramStop& stop) {
-    EXPECT_EQ(stop.code, 128 + SIGINT);
-  }
+  EXPECT_STOPS(console.read_key(-1), 128 + SIGINT, "(the console writes to the terminal)");
   EXPECT_TRUE(pty.canonical());
 }
 

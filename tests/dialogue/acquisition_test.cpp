@@ -9,8 +9,8 @@
 #include <string>
 
 #include "motor/data_file.h"
-#include "platform/console/scripted_console.h"
-#include "platform/program_stop.h"
+#include "tests/support/expect_stops.h"
+#include "tests/support/scripted_console.h"
 #include "tests/support/temp_dir.h"
 
 namespace pmdc {
@@ -27,12 +27,7 @@ const std::string NOT_POSITIVE = "\aEnter a positive number.\n";
 
 // Runs the acquisition; returns the exit code of a stop, or -1 when none.
 int acquire(ScriptedConsole& console, MotorState& motor, const std::vector<std::string>& args) {
-  try {
-    GETMOTORPARAMETERS(console, motor, args);
-  } catch (const ProgramStop& stop) {
-    return stop.code;
-  }
-  return -1;
+  return testing::stop_code([&] { GETMOTORPARAMETERS(console, motor, args); }).value_or(-1);
 }
 
 TEST(Acquisition, every_prompt_is_45_columns_wide_to_the_answer) {
@@ -305,12 +300,7 @@ TEST(DataPoints, refusals_ask_both_values_again) {
 TEST(DataPoints, end_of_input_stops_the_run_instead_of_asking_for_ever) {
   MotorState motor = with_points({});
   ScriptedConsole console("12\n\n");
-  try {
-    GETMOTORDATA(console, motor);
-    FAIL() << "no stop";
-  } catch (const ProgramStop& stop) {
-    EXPECT_EQ(stop.code, 1);
-  }
+  EXPECT_STOPS(GETMOTORDATA(console, motor), 1, console.output());
   EXPECT_EQ(console.output(),
             POINT_PROMPTS + "\aConsole input ended before the motor data was complete.\n");
 }

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/scripted_console.h"
 #include "platform/printer/printer.h"
+#include "tests/support/memory_printer.h"
+#include "tests/support/scripted_console.h"
 
 namespace pmdc {
 namespace {

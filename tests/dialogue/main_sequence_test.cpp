@@ -6,12 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/bgi/bgi.h"
-#include "platform/console/scripted_console.h"
 #include "platform/printer/printer.h"
-#include "platform/screen/display.h"
-#include "platform/screen/key_source.h"
-#include "platform/vga/adapter.h"
+#include "tests/support/machine_rig.h"
 #include "tests/support/temp_dir.h"
 
 namespace pmdc {
@@ -36,26 +32,20 @@ class FailingPrinter final : public Printer {
   std::optional<std::string> failure() const override { return "Printer lpt1.prn: disk full"; }
 };
 
-// The whole program on a scripted console, no screen and a printer in memory.
-struct ProgramRun {
+// The whole program on the test machine: scripted console, no screen and a
+// printer in memory unless another is given.
+struct ProgramRun : testing::MachineRig {
   explicit ProgramRun(std::string input, Printer* printer_override = nullptr)
-      : console(std::move(input)) {
+      : MachineRig(std::move(input)) {
     Printer& used = printer_override ? *printer_override : printer;
-    Machine machine{console, adapter, bgi, display, keys, used};
-    code = run_pmdc(machine, args, settings);
+    Machine with_printer{console, adapter, bgi, display, keys, used};
+    code = run_pmdc(with_printer, args, settings);
   }
   ProgramRun(std::string input, std::vector<std::string> arguments, Settings given)
-      : console(std::move(input)), args(std::move(arguments)), settings(std::move(given)) {
-    Machine machine{console, adapter, bgi, display, keys, printer};
+      : MachineRig(std::move(input)), args(std::move(arguments)), settings(std::move(given)) {
     code = run_pmdc(machine, args, settings);
   }
 
-  ScriptedConsole console;
-  vga::Adapter adapter;
-  NullDisplay display;
-  ConsoleAndWindowKeys keys{console, display};
-  Bgi bgi{adapter};
-  MemoryPrinter printer;
   std::vector<std::string> args;
   Settings settings;
   int code = -1;

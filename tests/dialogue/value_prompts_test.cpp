@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/console/scripted_console.h"
-#include "platform/program_stop.h"
+#include "tests/support/expect_stops.h"
+#include "tests/support/scripted_console.h"
 #include "tests/support/temp_dir.h"
 
 namespace pmdc {
@@ -90,12 +90,7 @@ TEST(ValuePrompts, console_answers_of_255_characters_are_read_and_longer_ones_re
 TEST(ValuePrompts, end_of_console_input_stops_the_run_with_one_line) {
   DataFile none;
   ScriptedConsole console("-1\n");
-  try {
-    get_above(console, none);
-    FAIL() << "no stop";
-  } catch (const ProgramStop& stop) {
-    EXPECT_EQ(stop.code, 1);
-  }
+  EXPECT_STOPS(get_above(console, none), 1, console.output());
   EXPECT_EQ(console.output(), PROMPT + NOT_POSITIVE + PROMPT +
                                   "\aConsole input ended before the motor data was complete.\n");
 }

@@ -1,149 +1,38 @@
 // The program as a user runs it: build/pmdc with its input on a pipe, its
 // transcript and exit code compared byte for byte.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  std::string out;
-  std::string err;
-  int code = -1;
-  bool timed_out = false;
-};
+using pmdc::testing::ProgramOutcome;
+using pmdc::testing::source_path;
 
-std::string program() {
-  return PMDC_PROGRAM;
-}
-
-std::string source_file(const std::string& relative) {
-  return std::string(PMDC_SOURCE) + "/" + relative;
-}
-
-class Sandbox {
+// A directory to run pmdc in, the printer in a file there unless env says
+// otherwise. stdin_path replaces the pipe.
+class Sandbox : public pmdc::testing::TempDir {
  public:
-  Sandbox() {
-    std::string pattern = (fs::temp_directory_path() / "pmdc-e2e-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~Sandbox() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
-  std::string file(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-    return path(name);
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  const std::string& dir() const { return dir_; }
-
-  // Runs pmdc in this directory with PMDC_DISPLAY=none and the printer in a
-  // file here, unless env says otherwise. stdin_path replaces the pipe.
-  Outcome run(const std::vector<std::string>& args, const std::string& input,
-              std::map<std::string, std::string> env = {},
-              const std::string& stdin_path = {}) const {
-    env.emplace("PMDC_DISPLAY", "none");
+  ProgramOutcome run(const std::vector<std::string>& args, const std::string& input,
+                     std::map<std::string, std::string> env = {},
+                     const std::string& stdin_path = {}) const {
     env.emplace("PMDC_PRINTER", path("printer.out"));
-    int in_pipe[2], out_pipe[2], err_pipe[2];
-    if (::pipe(in_pipe) || ::pipe(out_pipe) || ::pipe(err_pipe)) return {};
-    const std::string exe = program();
-    const pid_t child = ::fork();
-    if (child == 0) {
-      if (stdin_path.empty()) {
-        ::dup2(in_pipe[0], 0);
-      } else {
-        ::dup2(::open(stdin_path.c_str(), O_RDONLY), 0);
-      }
-      ::dup2(out_pipe[1], 1);
-      ::dup2(err_pipe[1], 2);
-      for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
-        ::close(fd);
-      }
-      if (::chdir(dir_.c_str()) != 0) ::_exit(126);
-      ::unsetenv("PMDC_SCREENSHOT");
-      for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-      std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(exe.c_str(), argv.data());
-      ::_exit(127);
-    }
-    ::close(in_pipe[0]);
-    ::close(out_pipe[1]);
-    ::close(err_pipe[1]);
-    ::signal(SIGPIPE, SIG_IGN);
-    std::size_t written = 0;
-    Outcome outcome;
-    int open_outputs = 2;
-    bool input_open = true;
-    if (input.empty()) {
-      ::close(in_pipe[1]);
-      input_open = false;
-    }
-    // Far longer than any run takes; a hang ends the child and fails.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (open_outputs > 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        outcome.timed_out = true;
-        ::kill(child, SIGKILL);
-        break;
-      }
-      pollfd fds[3] = {{out_pipe[0], POLLIN, 0},
-                       {err_pipe[0], POLLIN, 0},
-                       {input_open ? in_pipe[1] : -1, POLLOUT, 0}};
-      if (::poll(fds, 3, 100) < 0) continue;
-      for (int i = 0; i < 2; ++i) {
-        if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-        char chunk[4096];
-        const ssize_t got = ::read(fds[i].fd, chunk, sizeof chunk);
-        if (got <= 0) {
-          ::close(fds[i].fd);
-          (i == 0 ? out_pipe[0] : err_pipe[0]) = -1;
-          --open_outputs;
-        } else {
-          (i == 0 ? outcome.out : outcome.err).append(chunk, static_cast<std::size_t>(got));
-        }
-      }
-      if (input_open && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
-        const ssize_t put = ::write(in_pipe[1], input.data() + written, input.size() - written);
-        if (put > 0) written += static_cast<std::size_t>(put);
-        if (put < 0 || written == input.size()) {
-          ::close(in_pipe[1]);
-          input_open = false;
-        }
-      }
-    }
-    if (input_open) ::close(in_pipe[1]);
-    for (int fd : {out_pipe[0], err_pipe[0]}) {
-      if (fd >= 0) ::close(fd);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return outcome;
+    pmdc::testing::ProgramRun run;
+    run.args = args;
+    run.input = input;
+    run.env = std::move(env);
+    run.stdin_path = stdin_path;
+    run.cwd = path();
+    return pmdc::testing::run_program(run);
   }
-
- private:
-  std::string dir_;
 };
 
 const std::string INSTRUCTIONS =
@@ -163,7 +52,7 @@ constexpr std::size_t HARDCOPY_BYTES = 38828;
 
 TEST(EndToEnd, typed_motor_gives_the_instructions_and_prompts_and_exit_code_0) {
   Sandbox box;
-  const Outcome run = box.run({}, DEMO);
+  const ProgramOutcome run = box.run({}, DEMO);
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.out, INSTRUCTIONS + ALL_PROMPTS);
   EXPECT_EQ(run.err, "");
@@ -175,7 +64,7 @@ TEST(EndToEnd, the_example_file_runs_without_a_prompt_and_p_prints_one_screen) {
   Sandbox box;
   for (const std::string key : {"P", "p", "\x1b[B"}) {
     fs::remove(box.path("printer.out"));
-    const Outcome run = box.run({source_file("examples/demo.dat")}, key);
+    const ProgramOutcome run = box.run({source_path("examples/demo.dat")}, key);
     EXPECT_EQ(run.out, INSTRUCTIONS) << key;
     EXPECT_EQ(run.code, 0) << key;
     EXPECT_EQ(box.read("printer.out").size(), HARDCOPY_BYTES) << key;
@@ -186,12 +75,12 @@ TEST(EndToEnd, s_and_delete_save_the_file_that_a_later_run_reads_back) {
   Sandbox box;
   for (const std::string key : {"s", "\x1b[3~"}) {
     fs::remove(box.path("saved.dat"));
-    const Outcome run = box.run({}, DEMO + key + "saved.dat\n");
+    const ProgramOutcome run = box.run({}, DEMO + key + "saved.dat\n");
     EXPECT_EQ(run.code, 0) << key;
     EXPECT_EQ(run.out, INSTRUCTIONS + ALL_PROMPTS) << key;
     EXPECT_EQ(box.read("saved.dat"), SAVED_DEMO) << key;
   }
-  const Outcome again = box.run({box.path("saved.dat")}, "");
+  const ProgramOutcome again = box.run({box.path("saved.dat")}, "");
   EXPECT_EQ(again.out, INSTRUCTIONS);
   EXPECT_EQ(again.code, 0);
 }
@@ -199,7 +88,7 @@ TEST(EndToEnd, s_and_delete_save_the_file_that_a_later_run_reads_back) {
 TEST(EndToEnd, other_keys_end_the_run_without_printing_or_saving) {
   Sandbox box;
   for (const std::string key : {"\r", " ", "\x1b", "x", "\x1b[A", "\x1bOP"}) {
-    const Outcome run = box.run({source_file("examples/demo.dat")}, key);
+    const ProgramOutcome run = box.run({source_path("examples/demo.dat")}, key);
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out, INSTRUCTIONS);
   }
@@ -209,7 +98,7 @@ TEST(EndToEnd, other_keys_end_the_run_without_printing_or_saving) {
 
 TEST(EndToEnd, refusals_on_the_console_repeat_the_prompt) {
   Sandbox box;
-  const Outcome run = box.run({}, "\n12\n0\n5\n-2\n2\n1e400\n0.5\n2\n");
+  const ProgramOutcome run = box.run({}, "\n12\n0\n5\n-2\n2\n1e400\n0.5\n2\n");
   EXPECT_EQ(run.out,
             INSTRUCTIONS + VS +
                 "\aThe power supply voltage cannot be solved: enter a value above zero.\n" + VS +
@@ -222,7 +111,7 @@ TEST(EndToEnd, refusals_on_the_console_repeat_the_prompt) {
 TEST(EndToEnd, data_points_are_asked_for_blanks_and_bad_answers_refused) {
   Sandbox box;
   const std::string file = box.file("fs.dat", "12\r\n5\r\n\r\n0.5\r\n2\r\n");
-  const Outcome run = box.run({file}, "abc\n900\n\n12 volts\n2000\n");
+  const ProgramOutcome run = box.run({file}, "abc\n900\n\n12 volts\n2000\n");
   EXPECT_EQ(run.out, INSTRUCTIONS + "Input Voltage Input RPM " +
                          "\aMotor Voltage and RPM must be numbers.\n" + "Input Voltage Input RPM ");
   EXPECT_EQ(run.code, 0);
@@ -230,16 +119,16 @@ TEST(EndToEnd, data_points_are_asked_for_blanks_and_bad_answers_refused) {
 
 TEST(EndToEnd, end_of_input_at_a_prompt_stops_with_exit_code_1) {
   Sandbox box;
-  const Outcome at_parameter = box.run({}, "12\n5\n");
+  const ProgramOutcome at_parameter = box.run({}, "12\n5\n");
   EXPECT_EQ(at_parameter.out, INSTRUCTIONS + VS + KE + FS + ENDED);
   EXPECT_EQ(at_parameter.code, 1);
 
-  const Outcome at_point = box.run({}, "12\n5\n\n0.5\n2\n6\n");
+  const ProgramOutcome at_point = box.run({}, "12\n5\n\n0.5\n2\n6\n");
   EXPECT_EQ(at_point.out, INSTRUCTIONS + ALL_PROMPTS + "Input Voltage Input RPM " + ENDED);
   EXPECT_EQ(at_point.code, 1);
 
   // A console that never sends a line end is no answer either.
-  const Outcome endless = box.run({}, "", {}, "/dev/zero");
+  const ProgramOutcome endless = box.run({}, "", {}, "/dev/zero");
   EXPECT_FALSE(endless.timed_out);
   EXPECT_EQ(endless.out, INSTRUCTIONS + VS + ENDED);
   EXPECT_EQ(endless.code, 1);
@@ -248,9 +137,10 @@ TEST(EndToEnd, end_of_input_at_a_prompt_stops_with_exit_code_1) {
 TEST(EndToEnd, a_data_file_that_cannot_be_opened_stops_with_exit_code_1) {
   Sandbox box;
   // A name that starts like an option follows "--".
-  for (const std::string& name : {std::string("missing.dat"), box.dir(), std::string("--help x")}) {
+  for (const std::string& name :
+       {std::string("missing.dat"), box.path(), std::string("--help x")}) {
     const bool like_option = name.rfind("--", 0) == 0;
-    const Outcome run = box.run(
+    const ProgramOutcome run = box.run(
         like_option ? std::vector<std::string>{"--", name} : std::vector<std::string>{name}, DEMO);
     std::string expected = INSTRUCTIONS + "\aUnable to find motor data file ";
     expected += name;
@@ -263,21 +153,21 @@ TEST(EndToEnd, a_data_file_that_cannot_be_opened_stops_with_exit_code_1) {
 TEST(EndToEnd, the_file_name_is_taken_whole_and_later_arguments_ignored) {
   Sandbox box;
   box.file("my motor.dat", "12\n5\n2\n0.5\n2\n");
-  const Outcome run = box.run({"my motor.dat", "other"}, "");
+  const ProgramOutcome run = box.run({"my motor.dat", "other"}, "");
   EXPECT_EQ(run.out, INSTRUCTIONS);
   EXPECT_EQ(run.code, 0);
 }
 
 TEST(EndToEnd, endless_or_junk_data_files_hand_over_to_the_console) {
   Sandbox box;
-  const Outcome zero = box.run({"/dev/zero"}, DEMO);
+  const ProgramOutcome zero = box.run({"/dev/zero"}, DEMO);
   EXPECT_FALSE(zero.timed_out);
   EXPECT_EQ(zero.out, INSTRUCTIONS + "\aEnter a positive number.\n" + ALL_PROMPTS);
   EXPECT_EQ(zero.code, 0);
 
   std::string junk;
   for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 37 + 11) & 0xff);
-  const Outcome binary = box.run({box.file("junk.dat", junk)}, DEMO + DEMO);
+  const ProgramOutcome binary = box.run({box.file("junk.dat", junk)}, DEMO + DEMO);
   EXPECT_FALSE(binary.timed_out);
   EXPECT_EQ(binary.out.substr(0, INSTRUCTIONS.size()), INSTRUCTIONS);
   EXPECT_EQ(binary.code, 0);
@@ -285,13 +175,13 @@ TEST(EndToEnd, endless_or_junk_data_files_hand_over_to_the_console) {
 
 TEST(EndToEnd, help_and_version_exit_0) {
   Sandbox box;
-  const Outcome version = box.run({"--version"}, "");
+  const ProgramOutcome version = box.run({"--version"}, "");
   EXPECT_EQ(version.out.substr(0, version.out.find('\n') + 1),
             std::string("pmdc ") + PMDC_PROJECT_VERSION + "\n");
   EXPECT_NE(version.out.find("\nThere is NO WARRANTY, to the extent permitted by law.\n"),
             std::string::npos);
   EXPECT_EQ(version.code, 0);
-  const Outcome help = box.run({"--help"}, "");
+  const ProgramOutcome help = box.run({"--help"}, "");
   EXPECT_EQ(help.out.rfind("Usage: pmdc [OPTIONS] [motor-data-file]\n", 0), 0u);
   EXPECT_NE(help.out.find("PMDC_PRINTER"), std::string::npos);
   EXPECT_EQ(help.code, 0);
@@ -299,7 +189,7 @@ TEST(EndToEnd, help_and_version_exit_0) {
 
 TEST(EndToEnd, a_display_setting_that_names_nothing_is_refused) {
   Sandbox box;
-  const Outcome run = box.run({}, DEMO, {{"PMDC_DISPLAY", "hologram"}});
+  const ProgramOutcome run = box.run({}, DEMO, {{"PMDC_DISPLAY", "hologram"}});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out.rfind("\a", 0), 0u);
   EXPECT_NE(run.out.find("hologram"), std::string::npos);
@@ -307,8 +197,8 @@ TEST(EndToEnd, a_display_setting_that_names_nothing_is_refused) {
 
 TEST(EndToEnd, printer_failure_is_reported_with_exit_code_1) {
   Sandbox box;
-  const Outcome run =
-      box.run({source_file("examples/demo.dat")}, "P", {{"PMDC_PRINTER", box.path("no/dir/lpt")}});
+  const ProgramOutcome run =
+      box.run({source_path("examples/demo.dat")}, "P", {{"PMDC_PRINTER", box.path("no/dir/lpt")}});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out.substr(0, INSTRUCTIONS.size() + 1), INSTRUCTIONS + "\a");
   EXPECT_EQ(run.out.back(), '\n');
@@ -335,7 +225,7 @@ TEST(EndToEnd, option_errors_are_exit_2_on_standard_error_before_anything_is_ask
        "pmdc: --json /nonexistent/j.json: cannot be created: No such file or directory\n"},
   };
   for (const auto& c : cases) {
-    const Outcome run = box.run(c.args, DEMO);
+    const ProgramOutcome run = box.run(c.args, DEMO);
     EXPECT_EQ(run.code, 2) << c.name;
     EXPECT_EQ(run.out, "") << c.name;
     EXPECT_EQ(run.err, c.error) << c.name;
@@ -344,19 +234,21 @@ TEST(EndToEnd, option_errors_are_exit_2_on_standard_error_before_anything_is_ask
 
 TEST(EndToEnd, results_on_standard_output_move_the_dialogue_to_standard_error) {
   Sandbox box;
-  const Outcome report = box.run({"--report"}, DEMO);
+  const ProgramOutcome report = box.run({"--report"}, DEMO);
   EXPECT_EQ(report.code, 0);
   EXPECT_EQ(report.err, INSTRUCTIONS + ALL_PROMPTS);
   EXPECT_EQ(report.out.rfind("Motor parameters", 0), 0u);
   EXPECT_NE(report.out.find("\n  MAXEFF  maximum efficiency"), std::string::npos);
 
-  const Outcome csv = box.run({"--csv", "-", "--no-chart", source_file("examples/demo.dat")}, "");
+  const ProgramOutcome csv =
+      box.run({"--csv", "-", "--no-chart", source_path("examples/demo.dat")}, "");
   EXPECT_EQ(csv.code, 0);
   EXPECT_EQ(csv.err, INSTRUCTIONS);
   EXPECT_EQ(csv.out.rfind("current_A,speed_rpm,", 0), 0u);
 
   // A file result keeps the dialogue where it was, and the chart.
-  const Outcome file = box.run({"--csv", box.path("c.csv"), source_file("examples/demo.dat")}, "p");
+  const ProgramOutcome file =
+      box.run({"--csv", box.path("c.csv"), source_path("examples/demo.dat")}, "p");
   EXPECT_EQ(file.code, 0);
   EXPECT_EQ(file.out, INSTRUCTIONS);
   EXPECT_EQ(box.read("printer.out").size(), HARDCOPY_BYTES);
@@ -365,11 +257,12 @@ TEST(EndToEnd, results_on_standard_output_move_the_dialogue_to_standard_error) {
 
 TEST(EndToEnd, help_before_a_file_and_options_after_it) {
   Sandbox box;
-  const Outcome help = box.run({"--help", "demo.dat"}, "");
+  const ProgramOutcome help = box.run({"--help", "demo.dat"}, "");
   EXPECT_EQ(help.code, 0);
   EXPECT_EQ(help.out.rfind("Usage: pmdc [OPTIONS] [motor-data-file]\n", 0), 0u);
 
-  const Outcome late = box.run({source_file("examples/demo.dat"), "--report", "--csv", "x"}, "q");
+  const ProgramOutcome late =
+      box.run({source_path("examples/demo.dat"), "--report", "--csv", "x"}, "q");
   EXPECT_EQ(late.code, 0);
   EXPECT_EQ(late.out, INSTRUCTIONS);
   EXPECT_EQ(late.err,
@@ -380,7 +273,7 @@ TEST(EndToEnd, help_before_a_file_and_options_after_it) {
 
 TEST(EndToEnd, a_load_outside_the_envelope_is_exit_1) {
   Sandbox box;
-  const Outcome run = box.run({"--at", "torque=40", source_file("examples/demo.dat")}, "");
+  const ProgramOutcome run = box.run({"--at", "torque=40", source_path("examples/demo.dat")}, "");
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, INSTRUCTIONS +

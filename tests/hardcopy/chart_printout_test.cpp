@@ -15,7 +15,10 @@
 #include "platform/printer/printer.h"
 #include "platform/vga/adapter.h"
 #include "raster/GRAPHICS.h"
-#include "tests/hardcopy/escp_decoder.h"
+#include "tests/support/escp_decoder.h"
+#include "tests/support/memory_printer.h"
+#include "tests/support/scripted_console.h"
+#include "tests/support/worked_motor.h"
 
 namespace pmdc {
 namespace {
@@ -25,15 +28,15 @@ struct Motor {
   double VS, KE, FS, FD, RC;
 };
 
-void PrintTo(const Motor& motor, std::ostream* os) { *os << motor.name; }
+void PrintTo(const Motor& motor, std::ostream* os) {
+  *os << motor.name;
+}
 
 class ChartPrintout : public ::testing::TestWithParam<Motor> {};
 
 TEST_P(ChartPrintout, every_lit_pixel_and_nothing_else_is_a_dot) {
   const Motor& m = GetParam();
-  MotorState motor;
-  motor.VS = m.VS, motor.KE = m.KE, motor.KT = 1.3524L * m.KE;
-  motor.FS = m.FS, motor.FD = m.FD, motor.RC = m.RC;
+  MotorState motor = testing::motor_with(m.VS, m.KE, m.FS, m.FD, m.RC);
   GETMISSINGPARAMETERS(motor);
 
   vga::Adapter adapter;

@@ -11,7 +11,8 @@
 #include "platform/bgi/bgi.h"
 #include "platform/printer/printer.h"
 #include "platform/vga/adapter.h"
-#include "tests/hardcopy/escp_decoder.h"
+#include "tests/support/escp_decoder.h"
+#include "tests/support/memory_printer.h"
 
 namespace pmdc {
 namespace {

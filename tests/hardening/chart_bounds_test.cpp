@@ -15,24 +15,19 @@
 #include "platform/bgi/bgi.h"
 #include "platform/vga/adapter.h"
 #include "raster/GRAPHICS.h"
-#include "tests/hardening/deadline.h"
+#include "tests/support/deadline.h"
+#include "tests/support/worked_motor.h"
 
 namespace {
 
-using pmdc::hardening::finishes_within_deadline;
+using pmdc::testing::finishes_within_deadline;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 // The example motor of the manual: 12 V, KE 5, FS 2, FD 0.5, RC 2.
 pmdc::MotorState example_motor() {
-  pmdc::MotorState m;
-  m.VS = 12;
-  m.KE = 5;
-  m.KT = 6.762;
-  m.FS = 2;
-  m.FD = 0.5;
-  m.RC = 2;
+  pmdc::MotorState m = pmdc::testing::worked_motor();
   m.MINRPM = 2216.1447859810396;
   m.MAXRPM = 2400;
   m.MINAMPS = 0.459638;

@@ -5,8 +5,8 @@
 // but a name typed on the chart up to the end, which the end completes as
 // it would a last line without its line end.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -15,19 +15,15 @@
 #include <vector>
 
 #include "app/main_sequence.h"
-#include "platform/bgi/bgi.h"
-#include "platform/console/scripted_console.h"
-#include "platform/machine.h"
-#include "platform/printer/printer.h"
 #include "platform/screen/display.h"
-#include "platform/screen/key_source.h"
 #include "platform/vga/adapter.h"
-#include "tests/hardening/deadline.h"
+#include "tests/support/deadline.h"
+#include "tests/support/machine_rig.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-using pmdc::hardening::finishes_within_deadline;
+using pmdc::testing::finishes_within_deadline;
 
 // A window-like display: text is typed on the chart, keys come from the
 // console, and there is no window to close.
@@ -73,7 +69,6 @@ const Case kCases[] = {
 
 class EndOfInput : public ::testing::TestWithParam<Case> {
  protected:
-  void SetUp() override { ASSERT_FALSE(temp_.path().empty()); }
   pmdc::testing::TempDir temp_;
   const std::filesystem::path dir_{temp_.path()};
 };
@@ -86,29 +81,26 @@ TEST_P(EndOfInput, run_ends_in_bounded_time_with_an_orderly_code) {
     std::ofstream(path, std::ios::binary) << *c.data_file;
     args.push_back(path.string());
   }
-  pmdc::ScriptedConsole console(c.console);
-  pmdc::vga::Adapter adapter;
-  pmdc::NullDisplay null_screen;
   TypingScreen typing_screen;
+  pmdc::NullDisplay null_screen;
   pmdc::Display& display = *(c.typing_screen ? static_cast<pmdc::Display*>(&typing_screen)
                                              : static_cast<pmdc::Display*>(&null_screen));
-  pmdc::ConsoleAndWindowKeys keys(console, display);
-  pmdc::Bgi bgi(adapter);
-  pmdc::MemoryPrinter printer;
-  pmdc::Machine machine{console, adapter, bgi, display, keys, printer};
+  pmdc::testing::MachineRig rig(display, c.console);
+  const pmdc::ScriptedConsole& console = rig.console;
   pmdc::Settings settings;
   settings.display = "none";
 
-  const auto before = std::filesystem::current_path();
-  std::filesystem::current_path(dir_);  // a save, were there one, lands here
   int code = -1;
-  const auto thrown =
-      finishes_within_deadline(c.name, [&] { code = pmdc::run_pmdc(machine, args, settings); });
-  std::filesystem::current_path(before);
+  std::exception_ptr thrown;
+  {
+    const pmdc::testing::CurrentDirectory here(dir_);  // a save, were there one, lands here
+    thrown = finishes_within_deadline(c.name,
+                                      [&] { code = pmdc::run_pmdc(rig.machine, args, settings); });
+  }
 
   EXPECT_FALSE(thrown) << "the run let an exception out";
   EXPECT_EQ(code, c.exit_code) << console.output();
-  EXPECT_TRUE(printer.bytes().empty());
+  EXPECT_TRUE(rig.printer.bytes().empty());
   if (c.exit_code == 1) {
     // An orderly stop says why, after the bell.
     const std::string& out = console.output();

@@ -1,6 +1,6 @@
 // The test suite's ESC/P player must stay sound on streams far longer than
 // one printout: its paper position is a sum of line feeds and may not wrap.
-// Fails until the player bounds its position (tests/hardcopy/escp_decoder.cpp,
+// Fails until the player bounds its position (tests/support/escp_decoder.cpp,
 // the line feed and ESC J handling): under UBSan the sum overflows a signed
 // int; without it the next dots land above the top of the page.
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/hardcopy/escp_decoder.h"
+#include "tests/support/escp_decoder.h"
 
 namespace {
 

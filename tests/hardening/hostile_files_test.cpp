@@ -2,29 +2,21 @@
 // with an orderly code: endless devices, a directory, lines far beyond the
 // 255 kept, and long runs of refused lines.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/main_sequence.h"
-#include "platform/bgi/bgi.h"
-#include "platform/console/scripted_console.h"
-#include "platform/machine.h"
-#include "platform/printer/printer.h"
-#include "platform/screen/display.h"
-#include "platform/screen/key_source.h"
-#include "platform/vga/adapter.h"
-#include "tests/hardening/deadline.h"
+#include "tests/support/deadline.h"
+#include "tests/support/machine_rig.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-using pmdc::hardening::finishes_within_deadline;
+using pmdc::testing::finishes_within_deadline;
 
 // Answers for every prompt, then a key that is no command.
 const std::string kConsole = "12\n5\n2\n0.5\n2\nq";
@@ -41,7 +33,7 @@ void PrintTo(const Case& c, std::ostream* os) {
 }
 
 std::string write(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+  pmdc::testing::write_file(path, bytes);
   return path.string();
 }
 
@@ -76,7 +68,6 @@ const Case kCases[] = {
 
 class HostileDataFiles : public ::testing::TestWithParam<Case> {
  protected:
-  void SetUp() override { ASSERT_FALSE(temp_.path().empty()); }
   pmdc::testing::TempDir temp_;
   const std::filesystem::path dir_{temp_.path()};
 };
@@ -84,22 +75,16 @@ class HostileDataFiles : public ::testing::TestWithParam<Case> {
 TEST_P(HostileDataFiles, run_ends_in_bounded_time_with_an_orderly_code) {
   const Case& c = GetParam();
   const std::vector<std::string> args = {c.data_file(dir_)};
-  pmdc::ScriptedConsole console(kConsole);
-  pmdc::vga::Adapter adapter;
-  pmdc::NullDisplay display;
-  pmdc::ConsoleAndWindowKeys keys(console, display);
-  pmdc::Bgi bgi(adapter);
-  pmdc::MemoryPrinter printer;
-  pmdc::Machine machine{console, adapter, bgi, display, keys, printer};
+  pmdc::testing::MachineRig rig(kConsole);
   pmdc::Settings settings;
   settings.display = "none";
   int code = -1;
   const auto thrown =
-      finishes_within_deadline(c.name, [&] { code = pmdc::run_pmdc(machine, args, settings); });
+      finishes_within_deadline(c.name, [&] { code = pmdc::run_pmdc(rig.machine, args, settings); });
   EXPECT_FALSE(thrown) << "the run let an exception out";
-  const std::string& out = console.output();
+  const std::string& out = rig.console.output();
   EXPECT_EQ(code, c.exit_code) << out.substr(0, 2000);
-  EXPECT_TRUE(printer.bytes().empty());
+  EXPECT_TRUE(rig.printer.bytes().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileDataFiles, ::testing::ValuesIn(kCases),

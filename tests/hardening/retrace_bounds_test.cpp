@@ -9,11 +9,11 @@
 
 #include "platform/vga/adapter.h"
 #include "raster/GRAPHICS.h"
-#include "tests/hardening/deadline.h"
+#include "tests/support/deadline.h"
 
 namespace {
 
-using pmdc::hardening::finishes_within_deadline;
+using pmdc::testing::finishes_within_deadline;
 
 struct Clock {
   const char* name;

@@ -6,19 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/worked_motor.h"
+
 namespace pmdc {
 namespace {
-
-MotorState example_motor() {
-  MotorState m;
-  m.VS = 12;
-  m.KE = 5;
-  m.KT = 6.762;
-  m.FS = 2;
-  m.FD = 0.5;
-  m.RC = 2;
-  return m;
-}
 
 struct PowerCase {
   const char* name;
@@ -34,7 +25,7 @@ const PowerCase power_cases[] = {
 };
 
 TEST(Equations, match_extended_precision_evaluation) {
-  const MotorState m = example_motor();
+  const MotorState m = testing::worked_motor();
   for (const PowerCase& c : power_cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(HORSEPOWER(m, c.amps), c.horsepower);
@@ -43,8 +34,8 @@ TEST(Equations, match_extended_precision_evaluation) {
 }
 
 TEST(Equations, signs_follow_the_operating_region) {
-  const MotorState m = example_motor();  // no-load current 0.4596 A, stall current 6 A
-  EXPECT_LT(HORSEPOWER(m, 0), 0);        // friction only
+  const MotorState m = testing::worked_motor();  // no-load current 0.4596 A, stall current 6 A
+  EXPECT_LT(HORSEPOWER(m, 0), 0);                // friction only
   EXPECT_EQ(EFFICIENCY(m, 0), 0);
   EXPECT_LT(HORSEPOWER(m, 0.2), 0);
   EXPECT_LT(EFFICIENCY(m, 0.2), 0);
@@ -55,7 +46,7 @@ TEST(Equations, signs_follow_the_operating_region) {
 }
 
 TEST(Equations, frictionless_efficiency_tends_just_above_one) {
-  MotorState m = example_motor();
+  MotorState m = testing::worked_motor();
   m.FS = 0;
   m.FD = 0;
   // 745.7 * 2pi * 1000 * 1.3524 / 6336000 with the extended constants.

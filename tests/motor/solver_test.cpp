@@ -10,6 +10,7 @@
 #include <string>
 
 #include "motor/motor_failure.h"
+#include "tests/support/worked_motor.h"
 
 namespace pmdc {
 namespace {
@@ -33,7 +34,7 @@ MotorState make_motor(Missing missing, Given given, Points points) {
   MotorState m;
   m.VS = given.VS;
   m.KE = missing.ke ? nan : given.KE;
-  m.KT = missing.ke ? nan : static_cast<double>(TE * static_cast<long double>(given.KE));
+  m.KT = missing.ke ? nan : testing::kt_for(given.KE);
   m.FS = missing.fs ? nan : given.FS;
   m.FD = missing.fd ? nan : given.FD;
   m.RC = missing.rc ? nan : given.RC;

@@ -2,14 +2,13 @@
 // palette compared with what was put into the adapter.
 #include "platform/png/png_writer.h"
 
-#include <dirent.h>
-#include <png.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -17,73 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/png_decode.h"
+#include "tests/support/temp_dir.h"
+
 namespace pmdc {
 namespace {
 
-struct Decoded {
-  png_uint_32 x_per_metre = 0;  // pHYs, 0 when absent
-  bool ok = false;
-  png_uint_32 width = 0, height = 0;
-  int bit_depth = 0, color_type = 0;
-  std::vector<png_color> palette;
-  std::vector<std::uint8_t> pixels;  // one byte per pixel, row by row
-};
-
-Decoded decode(const std::string& path) {
-  Decoded d;
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return d;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    d.ok = false;
-    return d;
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  png_get_IHDR(png, info, &d.width, &d.height, &d.bit_depth, &d.color_type, nullptr, nullptr,
-               nullptr);
-  png_colorp plte = nullptr;
-  int entries = 0;
-  if (png_get_PLTE(png, info, &plte, &entries) != 0) d.palette.assign(plte, plte + entries);
-  d.x_per_metre = png_get_x_pixels_per_meter(png, info);
-  png_set_packing(png);  // one byte a pixel whatever the depth
-  png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) == d.width) {
-    d.pixels.resize(static_cast<std::size_t>(d.width) * d.height);
-    for (png_uint_32 y = 0; y < d.height; ++y)
-      png_read_row(png, d.pixels.data() + y * d.width, nullptr);
-    png_read_end(png, nullptr);
-    d.ok = true;
-  }
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  return d;
-}
-
-class TempDir {
- public:
-  TempDir() {
-    char name[] = "/tmp/pmdc-png-XXXXXX";
-    path_ = ::mkdtemp(name);
-  }
-  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  const std::string& path() const { return path_; }
-  std::vector<std::string> entries() const {
-    std::vector<std::string> out;
-    DIR* dir = ::opendir(path_.c_str());
-    while (dirent* e = ::readdir(dir))
-      if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-        out.push_back(e->d_name);
-    ::closedir(dir);
-    return out;
-  }
-
- private:
-  std::string path_;
-};
+using testing::decode_indexed_png;
+using testing::IndexedPng;
+using testing::TempDir;
 
 // A byte for each plane and address that mixes both, so that every colour
 // index turns up and any swap of planes, bits or rows shows.
@@ -130,18 +71,18 @@ TEST(ScreenshotPng, holds_the_colour_indexes_and_what_each_shows) {
   vga::Adapter adapter;
   prepare(adapter);
   TempDir dir;
-  const std::string path = dir.path() + "/shot.png";
+  const std::string path = dir.path("shot.png");
   const mode_t old_mask = ::umask(022);
   const auto failure = write_screenshot_png(adapter, path);
   ::umask(old_mask);
   ASSERT_FALSE(failure.has_value()) << *failure;
 
-  const Decoded d = decode(path);
+  const IndexedPng d = decode_indexed_png(path);
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(d.width, 640u);
   EXPECT_EQ(d.height, 480u);
   EXPECT_EQ(d.bit_depth, 4) << "16 colours take four bits a pixel";
-  EXPECT_EQ(d.color_type, PNG_COLOR_TYPE_PALETTE);
+  EXPECT_TRUE(d.palette_type);
   ASSERT_EQ(d.palette.size(), 16u);
   for (int i = 0; i < 16; ++i) {
     const int e = (i * 7) % 16;  // DAC entry 32 + e
@@ -170,7 +111,7 @@ TEST(ScreenshotPng, replaces_an_existing_file_whole) {
   vga::Adapter adapter;
   prepare(adapter);
   TempDir dir;
-  const std::string path = dir.path() + "/shot.png";
+  const std::string path = dir.path("shot.png");
   {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -179,7 +120,7 @@ TEST(ScreenshotPng, replaces_an_existing_file_whole) {
     ::chmod(path.c_str(), 0640);
   }
   ASSERT_FALSE(write_screenshot_png(adapter, path).has_value());
-  const Decoded d = decode(path);
+  const IndexedPng d = decode_indexed_png(path);
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(d.pixels[1234], expected_index(1234 % 640, 1234 / 640));
   struct stat st {};
@@ -192,14 +133,14 @@ TEST(ScreenshotPng, a_link_is_followed_as_by_the_save) {
   vga::Adapter adapter;
   prepare(adapter);
   TempDir dir;
-  const std::string target = dir.path() + "/shot.png";
-  const std::string link = dir.path() + "/link.png";
+  const std::string target = dir.path("shot.png");
+  const std::string link = dir.path("link.png");
   ASSERT_EQ(::symlink("shot.png", link.c_str()), 0);
   ASSERT_FALSE(write_screenshot_png(adapter, link).has_value());
   struct stat st {};
   ASSERT_EQ(::lstat(link.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
-  const Decoded d = decode(target);
+  const IndexedPng d = decode_indexed_png(target);
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(d.pixels[4321], expected_index(4321 % 640, 4321 / 640));
 }
@@ -214,7 +155,7 @@ TEST(ScreenshotPng, failures_give_a_one_line_reason_and_leave_nothing_behind) {
     const char* why;
   };
   std::vector<Case> cases = {
-      {"missing directory", dir.path() + "/no/such/dir/shot.png", std::strerror(ENOENT)},
+      {"missing directory", dir.path("no/such/dir/shot.png"), std::strerror(ENOENT)},
       {"target is a directory", dir.path(), std::strerror(EISDIR)},
   };
   if (::access("/dev/full", W_OK) == 0)
@@ -233,7 +174,7 @@ TEST(ScreenshotPng, a_write_that_fails_midway_removes_the_temporary_file) {
   vga::Adapter adapter;
   prepare(adapter);
   TempDir dir;
-  const std::string path = dir.path() + "/shot.png";
+  const std::string path = dir.path("shot.png");
   // A file size limit far below the picture's size makes the disk "full".
   rlimit old_limit{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
@@ -276,18 +217,18 @@ TEST(EncodePng, every_depth_decodes_to_the_same_indexes) {
       image.index.push_back(static_cast<std::uint8_t>((i * 7 + i / c.width) % c.colours));
     const std::vector<std::uint8_t> bytes = encode_png(image);
     ASSERT_FALSE(bytes.empty());
-    const std::string path = dir.path() + "/image.png";
+    const std::string path = dir.path("image.png");
     std::FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
-    const Decoded d = decode(path);
+    const IndexedPng d = decode_indexed_png(path);
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.bit_depth, c.depth);
-    EXPECT_EQ(d.width, static_cast<png_uint_32>(c.width));
+    EXPECT_EQ(d.width, static_cast<std::uint32_t>(c.width));
     EXPECT_EQ(d.palette.size(), static_cast<std::size_t>(c.colours));
     EXPECT_EQ(d.pixels, image.index);
-    EXPECT_EQ(d.x_per_metre, c.dpi == 0 ? 0u : static_cast<png_uint_32>(std::lround(c.dpi / 0.0254)));
+    EXPECT_EQ(d.x_per_metre, c.dpi == 0 ? 0u : static_cast<std::uint32_t>(std::lround(c.dpi / 0.0254)));
   }
 }
 

@@ -13,8 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "tests/support/temp_dir.h"
 
 namespace pmdc {
 namespace {
@@ -23,16 +27,6 @@ namespace fs = std::filesystem;
 
 class PrinterDevice : public ::testing::Test {
  protected:
-  PrinterDevice() {
-    char pattern[] = "/tmp/pmdc-printer-XXXXXX";
-    dir = ::mkdtemp(pattern);
-  }
-  ~PrinterDevice() override {
-    std::error_code ignored;
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(dir, ignored);
-  }
-
   static std::vector<std::uint8_t> every_byte(std::size_t size) {
     std::vector<std::uint8_t> bytes(size);
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 256);
@@ -55,7 +49,8 @@ class PrinterDevice : public ::testing::Test {
     return printer->failure();
   }
 
-  fs::path dir;
+  testing::TempDir temp;
+  const fs::path dir{temp.path()};
 };
 
 TEST_F(PrinterDevice, file_is_created_at_the_first_byte_and_appended_to) {
@@ -77,10 +72,11 @@ TEST_F(PrinterDevice, file_is_created_at_the_first_byte_and_appended_to) {
 }
 
 TEST_F(PrinterDevice, unset_destination_is_lpt1_prn_in_the_current_directory) {
-  const fs::path before = fs::current_path();
-  fs::current_path(dir);
-  const auto failure = print_to("", {0x1B, 0x40});
-  fs::current_path(before);
+  std::optional<std::string> failure;
+  {
+    const testing::CurrentDirectory here(dir);
+    failure = print_to("", {0x1B, 0x40});
+  }
   EXPECT_FALSE(failure);
   EXPECT_EQ(read(dir / DEFAULT_PRINTER), (std::vector<std::uint8_t>{0x1B, 0x40}));
 }
@@ -103,6 +99,10 @@ struct FailingDestination {
   std::string reason;       // a piece of the failure line
   std::size_t bytes = 38828;
 };
+
+void PrintTo(const FailingDestination& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FailingPrinter : public PrinterDevice,
                        public ::testing::WithParamInterface<FailingDestination> {};

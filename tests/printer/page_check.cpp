@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "hardcopy/paper_colours.h"
-#include "tests/hardcopy/escp_decoder.h"
+#include "tests/support/escp_decoder.h"
 
 namespace pmdc::testing {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/save/run_program.h"
-#include "tests/save/save_rig.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace pmdc {
 namespace {
@@ -14,31 +14,31 @@ namespace {
 using testing::last_line;
 using testing::read_file;
 using testing::run_program;
-using testing::ScratchDirectory;
+using testing::TempDir;
 
-const std::string DEMO = std::string(PMDC_SOURCE) + "/examples/demo.dat";
+const std::string DEMO = testing::source_path("examples/demo.dat");
 
-testing::Outcome print(const ScratchDirectory& dir, const std::string& key,
-                       const std::map<std::string, std::string>& env = {}) {
-  return run_program(PMDC_PROGRAM, dir.path(), {DEMO}, env, key);
+testing::ProgramOutcome print(const TempDir& dir, const std::string& key,
+                              const std::map<std::string, std::string>& env = {}) {
+  return run_program(dir.path(), {DEMO}, key, env);
 }
 
 TEST(PrinterProgram, default_destination_is_appended_and_untouched_without_p) {
-  ScratchDirectory dir;
+  TempDir dir;
   EXPECT_EQ(print(dir, "X").code, 0);
   EXPECT_TRUE(dir.entries().empty());
   EXPECT_EQ(print(dir, "P").code, 0);
-  const std::string one = read_file(dir.path() / "lpt1.prn");
+  const std::string one = read_file(dir.path("lpt1.prn"));
   ASSERT_EQ(one.size(), 38828u);
   EXPECT_EQ(print(dir, "p").code, 0);
-  EXPECT_EQ(read_file(dir.path() / "lpt1.prn"), one + one);
+  EXPECT_EQ(read_file(dir.path("lpt1.prn")), one + one);
 }
 
 TEST(PrinterProgram, command_receives_the_printout) {
-  ScratchDirectory dir;
+  TempDir dir;
   const auto outcome = print(dir, "P", {{"PMDC_PRINTER", "|cat > piped.prn"}});
   EXPECT_EQ(outcome.code, 0) << outcome.out;
-  EXPECT_EQ(read_file(dir.path() / "piped.prn").size(), 38828u);
+  EXPECT_EQ(read_file(dir.path("piped.prn")).size(), 38828u);
 }
 
 TEST(PrinterProgram, failing_destination_gives_one_line_and_exit_code_1) {
@@ -58,7 +58,7 @@ TEST(PrinterProgram, failing_destination_gives_one_line_and_exit_code_1) {
        "unread)."},
   };
   for (const Case& c : cases) {
-    ScratchDirectory dir;
+    TempDir dir;
     const auto outcome = print(dir, "P", {{"PMDC_PRINTER", c.destination}});
     EXPECT_EQ(outcome.code, 1) << c.destination;
     EXPECT_EQ(last_line(outcome.out), c.line) << c.destination;

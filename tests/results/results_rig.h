@@ -1,5 +1,5 @@
-// One run of the program in-process with options: a scripted console, no
-// display, a printer in memory and standard output captured.
+// One run of the program in-process with options, on the test machine, with
+// standard output captured.
 #pragma once
 
 #include <cstdlib>
@@ -10,36 +10,24 @@
 #include <vector>
 
 #include "app/main_sequence.h"
-#include "platform/bgi/bgi.h"
-#include "platform/console/scripted_console.h"
-#include "platform/printer/printer.h"
-#include "platform/screen/display.h"
-#include "platform/screen/key_source.h"
-#include "platform/vga/adapter.h"
+#include "tests/support/machine_rig.h"
 
 namespace pmdc::testing {
 
-struct ResultsRun {
+struct ResultsRun : MachineRig {
   // args: options and data file; input: the console's.
   ResultsRun(const std::vector<std::string>& args, std::string input,
              std::optional<std::string> stdout_failure = std::nullopt)
-      : console(std::move(input)), outputs([this, stdout_failure](std::string_view text) {
+      : MachineRig(std::move(input)), outputs([this, stdout_failure](std::string_view text) {
           if (!stdout_failure) out.append(text);
           return stdout_failure;
         }) {
     const ParsedOptions parsed = parse_options(args);
     error = parsed.error.empty() ? outputs.open(parsed.options) : parsed.error;
     if (!error.empty()) return;
-    Machine machine{console, adapter, bgi, display, keys, printer};
     code = run_pmdc(machine, parsed.options, outputs, Settings{});
   }
 
-  ScriptedConsole console;
-  vga::Adapter adapter;
-  NullDisplay display;
-  ConsoleAndWindowKeys keys{console, display};
-  Bgi bgi{adapter};
-  MemoryPrinter printer;
   std::string out;    // standard output
   std::string error;  // an option error
   ResultOutputs outputs;

@@ -14,6 +14,8 @@
 #include "hardcopy/hardcopy.h"
 #include "motor/solver.h"
 #include "tests/save/save_rig.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/worked_motor.h"
 
 namespace pmdc {
 namespace {
@@ -39,7 +41,7 @@ std::string printf_field(double value) {
 }
 
 void given(MotorState& m, double KE, double FS, double FD, double RC) {
-  m.VS = 12, m.KE = KE, m.KT = 1.3524L * KE, m.FS = FS, m.FD = FD, m.RC = RC;
+  m = testing::motor_with(12, KE, FS, FD, RC);
 }
 
 void with_points(MotorState& m, std::vector<std::pair<double, double>> points) {
@@ -50,7 +52,7 @@ void with_points(MotorState& m, std::vector<std::pair<double, double>> points) {
   }
 }
 
-constexpr std::pair<double, double> AT_12V{12, 2216.1447859810396};
+constexpr std::pair<double, double> AT_12V{12, testing::WORKED_RPM_AT_12V};
 constexpr std::pair<double, double> AT_24V{24, 4547.19908072393};
 
 // The motor before solving: given values, flags and data points.
@@ -122,7 +124,7 @@ TEST_P(RoundTrip, saved_file_reads_back_without_a_prompt_as_the_same_chart) {
   Rig rig(screen, "solved.dat\n");
   ASSERT_EQ(rig.save(motor), std::nullopt) << rig.console.output();
 
-  const std::string saved = read_file(dir.path() / "solved.dat");
+  const std::string saved = read_file(dir.path("solved.dat"));
   std::string expected;
   for (const double v : {motor.VS, motor.KE, motor.FS, motor.FD, motor.RC}) {
     expected += printf_field(v) + "\r\n";

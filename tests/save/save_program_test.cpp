@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "tests/save/run_program.h"
-#include "tests/save/save_rig.h"
+#include "tests/support/program_runner.h"
+#include "tests/support/temp_dir.h"
 
 namespace pmdc {
 namespace {
@@ -13,13 +13,14 @@ namespace {
 using testing::last_line;
 using testing::read_file;
 using testing::run_program;
-using testing::ScratchDirectory;
+using testing::TempDir;
 
-const std::string DEMO = std::string(PMDC_SOURCE) + "/examples/demo.dat";
+const std::string DEMO = testing::source_path("examples/demo.dat");
 
-testing::Outcome run(const ScratchDirectory& dir, const std::vector<std::string>& args,
-                     const std::string& input, const std::map<std::string, std::string>& env = {}) {
-  return run_program(PMDC_PROGRAM, dir.path(), args, env, input);
+testing::ProgramOutcome run(const TempDir& dir, const std::vector<std::string>& args,
+                            const std::string& input,
+                            const std::map<std::string, std::string>& env = {}) {
+  return run_program(dir.path(), args, input, env);
 }
 
 TEST(SaveProgram, failures_end_with_exit_code_1_and_one_line) {
@@ -37,7 +38,7 @@ TEST(SaveProgram, failures_end_with_exit_code_1_and_one_line) {
        "\aInput ended before a file name was given; nothing was saved."},
   };
   for (const Case& c : cases) {
-    ScratchDirectory dir;
+    TempDir dir;
     const auto outcome = run(dir, {DEMO}, c.input);
     EXPECT_EQ(outcome.code, 1) << c.what;
     EXPECT_EQ(last_line(outcome.out), c.line) << c.what;
@@ -46,14 +47,14 @@ TEST(SaveProgram, failures_end_with_exit_code_1_and_one_line) {
 }
 
 TEST(SaveProgram, saved_motor_runs_again_without_a_prompt_to_the_same_printout_and_picture) {
-  ScratchDirectory dir;
+  TempDir dir;
   // The static friction is left blank and solved from one no-load point.
-  testing::write_file(dir.path() / "blank_fs.dat", "12\r\n5\r\n\r\n0.5\r\n2\r\n");
+  dir.file("blank_fs.dat", "12\r\n5\r\n\r\n0.5\r\n2\r\n");
   const std::string point = "12\n2216.1447859810396\n";
 
   const auto saved = run(dir, {"blank_fs.dat"}, point + "S\n");
   ASSERT_EQ(saved.code, 0) << saved.out;
-  const std::string file = read_file(dir.path() / "Quenvali.Dat");
+  const std::string file = read_file(dir.path("Quenvali.Dat"));
   ASSERT_EQ(file.size(), 125u);
   // The solved value, to the precision of the no-load point it came from.
   EXPECT_NEAR(std::stod(file.substr(50, 23)), 2.0, 1e-12) << file;
@@ -65,9 +66,9 @@ TEST(SaveProgram, saved_motor_runs_again_without_a_prompt_to_the_same_printout_a
   ASSERT_EQ(first.code, 0) << first.out;
   ASSERT_EQ(again.code, 0) << again.out;
   EXPECT_EQ(again.out.find("Input"), std::string::npos) << again.out;
-  EXPECT_EQ(read_file(dir.path() / "again.prn").size(), 38828u);
-  EXPECT_EQ(read_file(dir.path() / "again.prn"), read_file(dir.path() / "first.prn"));
-  EXPECT_EQ(read_file(dir.path() / "again.png"), read_file(dir.path() / "first.png"));
+  EXPECT_EQ(read_file(dir.path("again.prn")).size(), 38828u);
+  EXPECT_EQ(read_file(dir.path("again.prn")), read_file(dir.path("first.prn")));
+  EXPECT_EQ(read_file(dir.path("again.png")), read_file(dir.path("first.png")));
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "tests/save/save_rig.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/worked_motor.h"
 
 namespace pmdc {
 namespace {
@@ -21,6 +23,7 @@ using testing::read_file;
 using testing::Rig;
 using testing::ScratchDirectory;
 using testing::ScriptedWindow;
+using testing::worked_motor;
 using testing::write_file;
 
 constexpr const char* EXAMPLE_FILE =
@@ -30,12 +33,6 @@ constexpr const char* EXAMPLE_FILE =
     " 5.00000000000000E-0001\r\n"
     " 2.00000000000000E+0000\r\n";
 
-MotorState example_motor() {
-  MotorState m;
-  m.VS = 12, m.KE = 5, m.KT = 1.3524 * 5, m.FS = 2, m.FD = 0.5, m.RC = 2;
-  return m;
-}
-
 class Save : public ::testing::Test {
  protected:
   ScratchDirectory dir;
@@ -44,10 +41,10 @@ class Save : public ::testing::Test {
 
 TEST_F(Save, enter_alone_writes_the_example_motor_to_the_default_name) {
   Rig rig(headless, "\n");
-  MotorState motor = example_motor();
+  MotorState motor = worked_motor();
   EXPECT_EQ(rig.save(motor), std::nullopt) << rig.console.output();
   EXPECT_EQ(motor.FILENAME, "Quenvali.Dat");
-  const std::string saved = read_file(dir.path() / "Quenvali.Dat");
+  const std::string saved = read_file(dir.path("Quenvali.Dat"));
   EXPECT_EQ(saved.size(), 125u);
   EXPECT_EQ(saved, EXAMPLE_FILE);
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"Quenvali.Dat"});
@@ -69,20 +66,20 @@ TEST_F(Save, name_is_used_exactly_as_typed) {
        {Case{"no extension is added", "motor"}, Case{"blanks only are a name", "   "},
         Case{"blanks are not trimmed", " a b "}, Case{"case is kept", "MiXeD.dat"}}) {
     Rig rig(headless, c.typed + "\n");
-    MotorState motor = example_motor();
+    MotorState motor = worked_motor();
     ASSERT_EQ(rig.save(motor), std::nullopt) << c.what;
     EXPECT_EQ(motor.FILENAME, c.typed) << c.what;
-    EXPECT_EQ(read_file(dir.path() / c.typed), EXAMPLE_FILE) << c.what;
+    EXPECT_EQ(read_file(dir.path(c.typed)), EXAMPLE_FILE) << c.what;
   }
   EXPECT_EQ(dir.entries().size(), 4u);
 }
 
 TEST_F(Save, existing_file_is_replaced_whole_and_keeps_its_permissions) {
-  const auto target = dir.path() / "motor.dat";
+  const auto target = dir.path("motor.dat");
   write_file(target, std::string(4000, 'x'));
   ::chmod(target.c_str(), 0640);
   Rig rig(headless, "motor.dat\n");
-  MotorState motor = example_motor();
+  MotorState motor = worked_motor();
   ASSERT_EQ(rig.save(motor), std::nullopt);
   EXPECT_EQ(read_file(target), EXAMPLE_FILE);
   struct stat st {};
@@ -92,22 +89,22 @@ TEST_F(Save, existing_file_is_replaced_whole_and_keeps_its_permissions) {
 }
 
 TEST_F(Save, through_a_link_the_file_it_names_is_replaced) {
-  write_file(dir.path() / "real.dat", "old\r\n");
-  std::filesystem::create_symlink("real.dat", dir.path() / "link.dat");
+  write_file(dir.path("real.dat"), "old\r\n");
+  std::filesystem::create_symlink("real.dat", dir.path("link.dat"));
   Rig rig(headless, "link.dat\n");
-  MotorState motor = example_motor();
+  MotorState motor = worked_motor();
   ASSERT_EQ(rig.save(motor), std::nullopt);
-  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link.dat"));
-  EXPECT_EQ(read_file(dir.path() / "real.dat"), EXAMPLE_FILE);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path("link.dat")));
+  EXPECT_EQ(read_file(dir.path("real.dat")), EXAMPLE_FILE);
 }
 
 TEST_F(Save, a_pipe_is_written_directly_and_stays_a_pipe) {
-  const auto fifo = dir.path() / "pipe";
+  const auto fifo = dir.path("pipe");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::string received;
   std::thread reader([&] { received = read_file(fifo); });
   Rig rig(headless, "pipe\n");
-  MotorState motor = example_motor();
+  MotorState motor = worked_motor();
   const auto stopped = rig.save(motor);
   reader.join();
   EXPECT_EQ(stopped, std::nullopt) << rig.console.output();
@@ -130,13 +127,13 @@ void PrintTo(const Failure& failure, std::ostream* os) {
 class SaveFailure : public Save, public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(SaveFailure, stops_with_one_line_and_leaves_nothing_behind) {
-  write_file(dir.path() / "keep.dat", "unchanged\r\n");
+  write_file(dir.path("keep.dat"), "unchanged\r\n");
   Rig rig(headless, GetParam().input);
-  MotorState motor = example_motor();
+  MotorState motor = worked_motor();
   EXPECT_EQ(rig.save(motor), 1);
   EXPECT_EQ(rig.console.output(), std::string(1, BELL) + GetParam().message + "\n");
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"keep.dat"});
-  EXPECT_EQ(read_file(dir.path() / "keep.dat"), "unchanged\r\n");
+  EXPECT_EQ(read_file(dir.path("keep.dat")), "unchanged\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,48 +149,62 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"input_ended", "", "Input ended before a file name was given; nothing was saved."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Save, read_only_directory_cannot_be_written) {
-  write_file(dir.path() / "motor.dat", "old\r\n");
-  ::chmod(dir.path().c_str(), 0555);
-  // Root passes every permission check, so the save runs in a child as an ordinary user.
+// Root passes every permission check, so these saves run in a child as an
+// ordinary user.
+struct ReadOnly {
+  const char* name;
+  // Makes motor.dat (holding "old\r\n") in dir impossible to replace.
+  void (*protect)(const std::filesystem::path& dir);
+};
+
+void PrintTo(const ReadOnly& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SaveReadOnly : public Save, public ::testing::WithParamInterface<ReadOnly> {};
+
+TEST_P(SaveReadOnly, old_file_stays_and_the_save_stops_with_one_line) {
+  write_file(dir.path("motor.dat"), "old\r\n");
+  GetParam().protect(dir.path());
+  if (HasFatalFailure()) return;
   EXPECT_EXIT(
       {
         if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(3);
         Rig rig(headless, "motor.dat\n");
-        MotorState motor = example_motor();
+        MotorState motor = worked_motor();
         const bool stopped = rig.save(motor) == 1;
         const bool said = rig.console.output() == "\aUnable to create motor data file motor.dat.\n";
         std::_Exit(stopped && said ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(read_file(dir.path() / "motor.dat"), "old\r\n");
+  EXPECT_EQ(read_file(dir.path("motor.dat")), "old\r\n");
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"motor.dat"});
 }
 
-TEST_F(Save, read_only_file_is_not_replaced) {
-  write_file(dir.path() / "motor.dat", "old\r\n");
-  ::chmod((dir.path() / "motor.dat").c_str(), 0444);
-  if (::geteuid() == 0) ::chown(dir.path().c_str(), 65534, 65534);
-  EXPECT_EXIT(
-      {
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(3);
-        Rig rig(headless, "motor.dat\n");
-        MotorState motor = example_motor();
-        const bool stopped = rig.save(motor) == 1;
-        const bool said = rig.console.output() == "\aUnable to create motor data file motor.dat.\n";
-        std::_Exit(stopped && said ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(read_file(dir.path() / "motor.dat"), "old\r\n");
-  EXPECT_EQ(dir.entries(), std::vector<std::string>{"motor.dat"});
-}
+INSTANTIATE_TEST_SUITE_P(Targets, SaveReadOnly,
+                         ::testing::Values(ReadOnly{"read_only_directory",
+                                                    [](const std::filesystem::path& dir) {
+                                                      ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+                                                    }},
+                                           // The directory is the saving user's own, so only the
+                                           // file's mode can stop the replacement.
+                                           ReadOnly{
+                                               "read_only_file",
+                                               [](const std::filesystem::path& dir) {
+                                                 ASSERT_EQ(
+                                                     ::chmod((dir / "motor.dat").c_str(), 0444), 0);
+                                                 if (::geteuid() == 0) {
+                                                   ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+                                                 }
+                                               }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A disk that fills while the data goes out: the file-size limit makes the
 // write fail halfway, as a full disk would.
 TEST_F(Save, write_failing_halfway_keeps_the_old_file_and_removes_the_temporary) {
-  write_file(dir.path() / "motor.dat", std::string(300, 'o'));
+  write_file(dir.path("motor.dat"), std::string(300, 'o'));
   Rig rig(headless, "motor.dat\n");
-  MotorState motor = example_motor();
+  MotorState motor = worked_motor();
 
   rlimit previous{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
@@ -207,7 +218,7 @@ TEST_F(Save, write_failing_halfway_keeps_the_old_file_and_removes_the_temporary)
 
   EXPECT_EQ(stopped, 1);
   EXPECT_EQ(rig.console.output(), "\aUnable to write motor data file motor.dat: File too large.\n");
-  EXPECT_EQ(read_file(dir.path() / "motor.dat"), std::string(300, 'o'));
+  EXPECT_EQ(read_file(dir.path("motor.dat")), std::string(300, 'o'));
   EXPECT_EQ(dir.entries(), std::vector<std::string>{"motor.dat"});
 }
 
@@ -217,15 +228,12 @@ class SaveInWindow : public Save {
  protected:
   // The strip as it should look with `name` typed after the prompt.
   static std::vector<std::uint8_t> expected_strip(const std::string& name) {
-    vga::Adapter adapter;
-    Bgi bgi(adapter);
-    bgi.RegisterBGIdriver(EGAVGADRIVERPROC);
-    std::int16_t driver = VGA, mode = VGAHi;
-    bgi.InitGraph(driver, mode, "");
-    bgi.SetColor(15);
-    bgi.OutTextXY(120, 5, "Input data file name [Quenvali.Dat] : ");
-    bgi.OutTextXY(424, 5, name);
-    return strip(adapter);
+    testing::MachineRig rig;
+    rig.open_graphics();
+    rig.bgi.SetColor(15);
+    rig.bgi.OutTextXY(120, 5, "Input data file name [Quenvali.Dat] : ");
+    rig.bgi.OutTextXY(424, 5, name);
+    return strip(rig.adapter);
   }
   static std::vector<std::uint8_t> strip(const vga::Adapter& adapter) {
     std::vector<std::uint8_t> pixels;
@@ -255,33 +263,33 @@ TEST_F(SaveInWindow, typed_name_is_echoed_edited_and_saved) {
     ScriptedWindow window({13});
     Rig rig(window);
     rig.raster.SETBITPATTERN(0xCCCC);
-    MotorState motor = example_motor();
+    MotorState motor = worked_motor();
     ASSERT_EQ(rig.save(motor), std::nullopt);
     pattern_after_strip = rig.raster.bit_pattern();
-    std::filesystem::remove(dir.path() / "Quenvali.Dat");
+    std::filesystem::remove(dir.path("Quenvali.Dat"));
   }
   for (const Case& c : cases) {
     ScriptedWindow window(c.keys);
     Rig rig(window);
     // The chart leaves a dotted pattern: erasing must still blank whole cells.
     rig.raster.SETBITPATTERN(0xCCCC);
-    MotorState motor = example_motor();
+    MotorState motor = worked_motor();
     ASSERT_EQ(rig.save(motor), std::nullopt) << c.what;
     EXPECT_EQ(motor.FILENAME, c.name) << c.what;
-    EXPECT_EQ(read_file(dir.path() / c.name), EXAMPLE_FILE) << c.what;
+    EXPECT_EQ(read_file(dir.path(c.name)), EXAMPLE_FILE) << c.what;
     const std::string shown = c.name == "Quenvali.Dat" ? "" : c.name;
     EXPECT_EQ(strip(rig.adapter), expected_strip(shown)) << c.what;
     EXPECT_EQ(rig.raster.bit_pattern(), pattern_after_strip) << c.what;
     EXPECT_GT(window.presents(), 0) << c.what;
     EXPECT_EQ(rig.console.output(), "") << c.what;
-    std::filesystem::remove(dir.path() / c.name);
+    std::filesystem::remove(dir.path(c.name));
   }
 }
 
 TEST_F(SaveInWindow, closing_the_window_at_the_prompt_saves_nothing) {
   ScriptedWindow window({'a', 'b'});
   Rig rig(window);
-  MotorState motor = example_motor();
+  MotorState motor = worked_motor();
   EXPECT_EQ(rig.save(motor), 1);
   EXPECT_EQ(rig.console.output(),
             "\aInput ended before a file name was given; nothing was saved.\n");
@@ -291,17 +299,17 @@ TEST_F(SaveInWindow, closing_the_window_at_the_prompt_saves_nothing) {
 // Cut, a long name could be another, existing file, which would be replaced.
 TEST_F(SaveInWindow, a_name_is_never_cut_and_the_host_says_when_it_is_too_long) {
   const std::string cut(255, 'n');
-  write_file(dir.path() / cut, "old\r\n");
+  write_file(dir.path(cut), "old\r\n");
   std::deque<std::uint8_t> keys(300, 'n');
   keys.push_back(13);
   ScriptedWindow window(keys);
   Rig rig(window);
-  MotorState motor = example_motor();
+  MotorState motor = worked_motor();
   EXPECT_EQ(rig.save(motor), 1);
   EXPECT_EQ(motor.FILENAME, std::string(300, 'n'));
   EXPECT_EQ(rig.console.output(), "\aUnable to create motor data file " + std::string(300, 'n') +
                                       ": " + std::strerror(ENAMETOOLONG) + ".\n");
-  EXPECT_EQ(read_file(dir.path() / cut), "old\r\n");
+  EXPECT_EQ(read_file(dir.path(cut)), "old\r\n");
   EXPECT_EQ(dir.entries(), std::vector<std::string>{cut});
 }
 

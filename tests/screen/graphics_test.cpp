@@ -2,50 +2,31 @@
 // sequences taken apart, the base64 decoded, the PNG inside decoded by
 // libpng, and every pixel compared with the chart's screenshot.
 #include <gtest/gtest.h>
-#include <png.h>
 
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/screen/frame.h"
 #include "platform/screen/graphics_protocols.h"
+#include "tests/support/paths.h"
+#include "tests/support/png_decode.h"
 
 namespace {
 
 using pmdc::screen::Frame;
 
-struct Rgb {
-  std::vector<std::uint8_t> bytes;  // r, g, b per pixel, row by row
-  int width = 0, height = 0;
-};
-
-Rgb decode_png(const std::string& png) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Rgb out;
-  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return out;
-  image.format = PNG_FORMAT_RGB;
-  out.bytes.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.bytes.data(), 0, nullptr)) return {};
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  return out;
-}
+using pmdc::testing::decode_rgb_png;
+using pmdc::testing::decode_rgb_png_bytes;
+using pmdc::testing::RgbPng;
 
 // The screenshot of the worked motor's chart, as a frame of indexes.
 Frame screenshot() {
-  const char* source = std::getenv("PMDC_SOURCE_DIR");
-  const std::string path =
-      std::string(source ? source : ".") + "/tests/chart/golden/worked_chart.png";
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-  Frame f(static_cast<int>(image.width), static_cast<int>(image.height));
+  const RgbPng golden =
+      decode_rgb_png(pmdc::testing::source_path("tests/chart/golden/worked_chart.png"));
+  const std::vector<std::uint8_t>& rgb = golden.rgb;
+  if (rgb.empty()) return {};
+  Frame f(static_cast<int>(golden.width), static_cast<int>(golden.height));
   std::map<std::uint32_t, std::uint8_t> index_of;
   for (std::size_t i = 0; i < f.index.size(); ++i) {
     const pmdc::vga::Rgb8 c{rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
@@ -85,16 +66,15 @@ std::string unbase64(const std::string& text) {
   return out;
 }
 
-void expect_same_pixels(const Rgb& shown, const Frame& want) {
-  ASSERT_EQ(shown.width, want.width);
-  ASSERT_EQ(shown.height, want.height);
+void expect_same_pixels(const RgbPng& shown, const Frame& want) {
+  ASSERT_EQ(static_cast<int>(shown.width), want.width);
+  ASSERT_EQ(static_cast<int>(shown.height), want.height);
   int wrong = 0;
   for (int y = 0; y < want.height; ++y)
     for (int x = 0; x < want.width; ++x) {
       const auto c = want.color_at(x, y);
       const std::size_t at = 3 * (static_cast<std::size_t>(y) * want.width + x);
-      if (shown.bytes[at] != c.r || shown.bytes[at + 1] != c.g || shown.bytes[at + 2] != c.b)
-        ++wrong;
+      if (shown.rgb[at] != c.r || shown.rgb[at + 1] != c.g || shown.rgb[at + 2] != c.b) ++wrong;
     }
   EXPECT_EQ(wrong, 0);
 }
@@ -143,7 +123,7 @@ TEST(KittyGraphics, the_chunks_carry_the_screenshot_pixel_for_pixel) {
   EXPECT_EQ(first["q"], "2");    // no answers, which would read as keys
   EXPECT_EQ(first["c"], "70");
   EXPECT_EQ(first["r"], "26");
-  expect_same_pixels(decode_png(unbase64(payload)), chart);
+  expect_same_pixels(decode_rgb_png_bytes(unbase64(payload)), chart);
 }
 
 TEST(Iterm2Images, the_file_carries_the_screenshot_pixel_for_pixel) {
@@ -160,7 +140,7 @@ TEST(Iterm2Images, the_file_carries_the_screenshot_pixel_for_pixel) {
   EXPECT_EQ(keys.at("size"), std::to_string(png.size()));
   EXPECT_EQ(keys.at("width"), "70");
   EXPECT_EQ(keys.at("height"), "26");
-  expect_same_pixels(decode_png(png), chart);
+  expect_same_pixels(decode_rgb_png_bytes(png), chart);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/scripted_console.h"
+#include "tests/support/scripted_console.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
-#include "platform/console/scripted_console.h"
 #include "platform/screen/key_source.h"
 #include "platform/screen/presenters.h"
 #include "platform/vga/adapter.h"
+#include "tests/support/scripted_console.h"
 
 namespace {
 

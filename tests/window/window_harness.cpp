@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/console/scripted_console.h"
 #include "platform/png/png_writer.h"
 #include "platform/screen/capture.h"
 #include "platform/screen/key_source.h"
 #include "platform/screen/presenters.h"
 #include "platform/vga/adapter.h"
+#include "tests/support/scripted_console.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-namespace pmdc::hardening {
+namespace pmdc::testing {
 
 // Far above what any of these cases takes even under the sanitizers
 // (milliseconds), far below CTest's own time-out.
@@ -49,4 +49,4 @@ inline std::exception_ptr finishes_within_deadline(const std::string& what,
   return thrown;
 }
 
-}  // namespace pmdc::hardening
+}  // namespace pmdc::testing

@@ -1,6 +1,6 @@
 // Plays an ESC/P stream: line spacing, carriage return, line and form feed,
 // reset and the bit-image commands; everything else is reported.
-#include "tests/hardcopy/escp_decoder.h"
+#include "tests/support/escp_decoder.h"
 
 #include <cstdio>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "platform/console/scripted_console.h"
+#include "tests/support/scripted_console.h"
 
 #include <algorithm>
 

@@ -1,0 +1,46 @@
+// Runs the built program as a user does: arguments, environment and console
+// input in; exit code, standard output and standard error out.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/paths.h"
+
+namespace pmdc::testing {
+
+struct ProgramRun {
+  std::vector<std::string> args;
+  std::string input;  // fed through a pipe that closes after it
+  // Set on top of PMDC_DISPLAY=none; every other PMDC_ setting of the
+  // caller's environment is left out, so the user's own cannot leak in.
+  std::map<std::string, std::string> env;
+  std::string stdin_path;           // when set, read instead of the pipe
+  std::filesystem::path cwd = ".";  // where the program runs (saves, prints)
+  std::string program;              // empty: the built pmdc
+  bool merge_err = false;           // standard error into out, in order with standard output
+};
+
+struct ProgramOutcome {
+  int code = -1;  // exit code, or 128 + the signal that ended it
+  std::string out;
+  std::string err;
+  bool timed_out = false;  // killed after the bound
+};
+
+// Far longer than any run takes, even under the sanitizers; a run still
+// going then is killed and reported as timed out.
+inline constexpr int PROGRAM_BOUND_SECONDS = 60;
+
+ProgramOutcome run_program(const ProgramRun& run);
+// The common case: arguments, console input and settings, run in cwd.
+ProgramOutcome run_program(const std::filesystem::path& cwd, const std::vector<std::string>& args,
+                           const std::string& input,
+                           const std::map<std::string, std::string>& env = {});
+
+// The last line of a console transcript, without its line end.
+std::string last_line(const std::string& out);
+
+}  // namespace pmdc::testing
