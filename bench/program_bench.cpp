@@ -24,11 +24,11 @@
 #include "motor/motor_state.h"
 #include "motor/solver.h"
 #include "platform/bgi/bgi.h"
+#include "platform/png/png_writer.h"
 #include "platform/printer/printer.h"
 #include "platform/vga/adapter.h"
 #include "raster/GRAPHICS.h"
 #include "tests/support/memory_printer.h"
-#include "tests/support/scripted_console.h"
 #include "tests/support/worked_motor.h"
 
 namespace {
@@ -115,6 +115,32 @@ void BM_process_pmdc_headless_print(benchmark::State& state) {
   if (file_size(printout) != 38828) state.SkipWithError("the printout is not 38,828 bytes");
 }
 
+// The same run writing the PNG screenshot as well: the run the aim of
+// twice /bin/true is about.
+void BM_process_pmdc_headless_print_screenshot(benchmark::State& state) {
+  const std::string bin = env_or_empty("PMDC_BENCH_BIN");
+  const std::string dir = env_or_empty("PMDC_BENCH_DIR");
+  if (bin.empty() || dir.empty()) {
+    state.SkipWithError("PMDC_BENCH_BIN and PMDC_BENCH_DIR are not set");
+    return;
+  }
+  const std::string printout = dir + "/printout-shot.prn";
+  const std::string shot = dir + "/shot.png";
+  const std::vector<std::string> env = {"PMDC_DISPLAY=none", "PMDC_PRINTER=" + printout,
+                                        "PMDC_SCREENSHOT=" + shot, "PATH=/usr/bin:/bin"};
+  for (auto _ : state) {
+    state.PauseTiming();
+    unlink(printout.c_str());
+    state.ResumeTiming();
+    if (run_process({bin, dir + "/motor.dat"}, env, dir + "/key.txt", dir + "/console.out") != 0) {
+      state.SkipWithError("pmdc did not exit with 0");
+      break;
+    }
+  }
+  if (file_size(printout) != 38828) state.SkipWithError("the printout is not 38,828 bytes");
+  if (file_size(shot) <= 0) state.SkipWithError("no screenshot was written");
+}
+
 // The program started and ended at once (--version): what loading the
 // binary and its libraries costs before any stage runs.
 void BM_process_pmdc_version(benchmark::State& state) {
@@ -171,6 +197,33 @@ void BM_print_hardcopy(benchmark::State& state) {
   }
 }
 
+// The screenshot's encoding alone: the chart as a 4-bit PNG in memory.
+void BM_encode_screen_png(benchmark::State& state) {
+  Display display;
+  pmdc::MotorState motor = example_motor();
+  pmdc::GETMISSINGPARAMETERS(motor);
+  pmdc::DISPLAYMOTORGRAPHICS(display.bgi, display.raster, motor);
+  for (auto _ : state) {
+    const std::vector<std::uint8_t> png = pmdc::encode_screen_png(display.adapter);
+    if (png.empty()) {
+      state.SkipWithError("no PNG");
+      break;
+    }
+    benchmark::DoNotOptimize(png.data());
+  }
+}
+
+// Baseline: copying the picture once, 640 x 480 at four bits a pixel.
+void BM_memcpy_150_kib(benchmark::State& state) {
+  const std::vector<unsigned char> from(640 * 480 / 2, 0x5A);
+  std::vector<unsigned char> to(from.size());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(from.data());
+    std::memcpy(to.data(), from.data(), from.size());
+    benchmark::ClobberMemory();
+  }
+}
+
 // Baseline: reading the four 38,400-byte planes of one screen once.
 void BM_read_150_kib(benchmark::State& state) {
   std::vector<unsigned char> planes(4 * 38400);
@@ -187,8 +240,11 @@ BENCHMARK(BM_process_true)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_process_write_printout_bytes)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_process_pmdc_version)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_process_pmdc_headless_print)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_process_pmdc_headless_print_screenshot)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_solve_and_draw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_print_hardcopy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_encode_screen_png)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_memcpy_150_kib)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_read_150_kib)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

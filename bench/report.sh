@@ -76,6 +76,9 @@ fmt() { awk -v a="$1" 'BEGIN { if (a == "") print "n/a"; else printf "%.1f", a }
 TRUE_T=$(get BM_process_true)
 WRITE_T=$(get BM_process_write_printout_bytes)
 RUN_T=$(get BM_process_pmdc_headless_print)
+SHOT_T=$(get BM_process_pmdc_headless_print_screenshot)
+PNG_T=$(get BM_encode_screen_png)
+MEMCPY_T=$(get BM_memcpy_150_kib)
 VERSION_T=$(get BM_process_pmdc_version)
 DRAW_T=$(get BM_solve_and_draw)
 PRINT_T=$(get BM_print_hardcopy)
@@ -98,6 +101,8 @@ RSS_TRUE=$(rss_median /bin/true)
 
 verdict() { awk -v r="$1" -v lim="$2" 'BEGIN { if (r == "n/a") print "not measured"; else if (r + 0 <= lim) print "met"; else print "NOT met" }'; }
 R_RUN_TRUE=$(ratio "$RUN_T" "$TRUE_T")
+R_SHOT_TRUE=$(ratio "$SHOT_T" "$TRUE_T")
+R_PNG_MEMCPY=$(ratio "$PNG_T" "$MEMCPY_T")
 R_RUN_WRITE=$(ratio "$RUN_T" "$WRITE_T")
 R_WRITE_TRUE=$(ratio "$WRITE_T" "$TRUE_T")
 R_VERSION_TRUE=$(ratio "$VERSION_T" "$TRUE_T")
@@ -128,6 +133,7 @@ CPU=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -
   echo "| Aim | Measured | Verdict |"
   echo "|---|---|---|"
   echo "| headless run within 3x of starting /bin/true | ${R_RUN_TRUE}x | $(verdict "$R_RUN_TRUE" 3) |"
+  echo "| headless run with printout and screenshot within 2x of /bin/true | ${R_SHOT_TRUE}x | $(verdict "$R_SHOT_TRUE" 2) |"
   echo "| peak resident memory of the headless run under 8 MiB | ${RSS_MIB} MiB (${R_RSS} of 8 MiB) | $(verdict "$R_RSS" 0.99999) |"
   echo "| PRINTHARDCOPY within 50x of reading 150 KiB | ${R_PRINT_READ}x | $(verdict "$R_PRINT_READ" 50) |"
   echo
@@ -139,6 +145,7 @@ CPU=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -
   echo "| head -c 38828 /dev/zero > file | $(fmt "$WRITE_T") | ${R_WRITE_TRUE} |"
   echo "| pmdc --version (loading the program, no stage) | $(fmt "$VERSION_T") | ${R_VERSION_TRUE} |"
   echo "| pmdc headless, data file to printer file | $(fmt "$RUN_T") | ${R_RUN_TRUE} |"
+  echo "| pmdc headless, printer file and PNG screenshot | $(fmt "$SHOT_T") | ${R_SHOT_TRUE} |"
   echo
   echo "The headless run takes ${R_RUN_WRITE}x the time of the process that only writes the 38,828 bytes."
   echo "Loading the program alone (--version) is ${R_VERSION_RUN} of the headless run; the binary"
@@ -152,6 +159,11 @@ CPU=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -
   echo "| reading 150 KiB (the four planes of a screen) once | $(fmt "$READ_T") | 1.00 |"
   echo "| PRINTHARDCOPY (307,200 GetPixel reads) into memory | $(fmt "$PRINT_T") | ${R_PRINT_READ} |"
   echo "| GETMISSINGPARAMETERS + DISPLAYMOTORGRAPHICS | $(fmt "$DRAW_T") | ${R_DRAW_READ} |"
+  echo
+  echo "| Screenshot | Median (us) | Ratio to copying 150 KiB |"
+  echo "|---|---|---|"
+  echo "| memcpy of the picture (640 x 480 at 4 bits, 150 KiB) | $(fmt "$MEMCPY_T") | 1.00 |"
+  echo "| the chart encoded as a 4-bit PNG in memory | $(fmt "$PNG_T") | ${R_PNG_MEMCPY} |"
   echo
   echo "Solving and drawing the chart is ${R_DRAW_RUN} of the whole headless run."
   if [ -s "$SCRATCH/raster.txt" ]; then
