@@ -64,7 +64,7 @@ int run(const std::vector<std::string>& args) {
   std::string error;
   std::unique_ptr<Display> display = make_display(display_settings, error);
   if (!display) stop_with(console, error);
-  display->set_title(options.data_file ? "pmdc - " + *options.data_file : "pmdc");
+  display->set_title(window_title(options.data_file));
   int code = 0;
   {
     DisplayDuringGraphics display_during_graphics(*display, *adapter);

@@ -6,6 +6,7 @@
 
 #include "app/acquisition.h"
 #include "app/key_wait.h"
+#include "app/pointer_readout.h"
 #include "app/save_prompt.h"
 #include "app/stop.h"
 #include "app/version.h"
@@ -120,12 +121,22 @@ void LISTINSTRUCTIONS(Console& console) {
   console.write_line("");
 }
 
+std::string window_title(const std::optional<std::string>& data_file) {
+  return data_file ? "pmdc - " + *data_file : "pmdc";
+}
+
 void GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, MotorState& motor,
-                        const Settings& settings, const std::string& title) {
+                        const Settings& settings, const std::string& title,
+                        const std::string& window_title) {
   // No key at all (the input ended, the window closed) is a key that is no
   // command; an extended key counts by its second code.
   KeyWait wait(machine);
-  const std::optional<DosKey> key = wait.next_key();
+  std::optional<DosKey> key;
+  {
+    PointerReadout readout(machine.display, motor, window_title);
+    wait.on_pointer = [&readout](int x, int y) { readout.pointer_at(x, y); };
+    key = wait.next_key();
+  }
   if (!key) return;
   const std::uint8_t KEYTYPED = upper_case(key->code);
   if (KEYTYPED == 'P') print_chart(machine, settings.print, title);
@@ -163,7 +174,8 @@ int run_pmdc(Machine& machine, const Options& options, ResultOutputs& outputs,
     DISPLAYMOTORGRAPHICS(machine.bgi, raster, motor);
     // The printout's title: the data file, as the window's is.
     GETNEXTKEYBOARDKEY(machine, raster, motor, settings,
-                       file_args.empty() ? "pmdc" : file_args.front());
+                       file_args.empty() ? "pmdc" : file_args.front(),
+                       window_title(options.data_file));
     std::optional<std::string> screenshot_failure;
     if (settings.screenshot) {
       // Taken before graphics closes, while the picture still stands.

@@ -37,8 +37,14 @@ Settings settings_from_environment();
 std::optional<std::string> information_for(const std::vector<std::string>& args);
 
 void LISTINSTRUCTIONS(Console& console);
+// title: the printout's; window_title: the window's, beside which the
+// operating point under the pointer is shown while the key is awaited.
 void GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, MotorState& motor,
-                        const Settings& settings, const std::string& title);
+                        const Settings& settings, const std::string& title,
+                        const std::string& window_title);
+
+// "pmdc - FILE", or "pmdc" without a data file.
+std::string window_title(const std::optional<std::string>& data_file);
 
 // Every stage once, in order; returns the exit code. args: the arguments
 // after the program name, options first (an option error is exit code 2,

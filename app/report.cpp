@@ -123,4 +123,11 @@ std::vector<std::string> operating_point_lines(const OperatingPoint& p, const st
   };
 }
 
+std::string operating_point_summary(const OperatingPoint& p) {
+  return report_number(p.AMPS) + " A, " + report_number(p.RPM) + " RPM, " + report_number(p.INOZ) +
+         " In*Oz (" + report_number(mnm_from_inoz(p.INOZ)) + " mN*m), " + report_number(p.HP) +
+         " HP (" + report_number(watts_from_hp(p.HP)) + " W), " +
+         report_number(percent_from_fraction(p.EFF)) + " %";
+}
+
 }  // namespace pmdc

@@ -21,6 +21,9 @@ std::vector<std::string> report_lines(const MotorState& motor);
 std::vector<std::string> operating_point_lines(const OperatingPoint& point,
                                                const std::string& load);
 
+// One line: current, speed, torque, output power and efficiency.
+std::string operating_point_summary(const OperatingPoint& point);
+
 // A number as the report shows it: six significant digits.
 std::string report_number(double value);
 

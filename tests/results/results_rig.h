@@ -17,7 +17,7 @@ namespace pmdc::testing {
 struct ResultsRun : MachineRig {
   // args: options and data file; input: the console's.
   ResultsRun(const std::vector<std::string>& args, std::string input,
-             std::optional<std::string> stdout_failure = std::nullopt)
+             const std::optional<std::string>& stdout_failure = std::nullopt)
       : MachineRig(std::move(input)), outputs([this, stdout_failure](std::string_view text) {
           if (!stdout_failure) out.append(text);
           return stdout_failure;

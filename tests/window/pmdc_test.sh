@@ -138,7 +138,29 @@ xdotool key Escape
 ended auto
 check "PMDC_DISPLAY=auto opens the window too" [ "$(rc_of auto)" = "0" ]
 
-# 8. No display server: the window cannot open, graphics does not start.
+# 8. The operating point under the pointer, in the window's title. Column
+# 260 is 200 columns of 7.8 A / 520 right of the axis: 3 A, where the
+# example motor runs at 1200 RPM with 17.686 In*Oz; column 70 is 0.15 A,
+# below the no-load current.
+title_is() { [ "$(xdotool getwindowname "$wid" 2>/dev/null)" = "$1" ]; }
+plain="pmdc - $demo"
+at3="$plain | 3 A, 1200 RPM, 17.686 In*Oz (124.891 mN*m), 0.0210463 HP (15.6942 W), 43.5951 %"
+run readout || exit 1
+xdotool mousemove --window "$wid" 260 240
+check "the pointer at 3 A puts that operating point in the title" wait_for 10 title_is "$at3"
+import -window "$wid" "$work/readout/window.png"
+xdotool mousemove --window "$wid" 70 240
+check "below the no-load current the title is plain again" wait_for 10 title_is "$plain"
+xdotool mousemove --window "$wid" 260 100
+wait_for 10 title_is "$at3"
+xdotool key Escape
+ended readout
+check "read-out run: exit code 0" [ "$(rc_of readout)" = "0" ]
+check "the picture stays the chart the screenshot holds" \
+  same_pixels "$work/readout/window.png" "$work/readout/chart.png"
+check "and the screenshot is the plain run's" same_pixels "$work/readout/chart.png" "$work/escape/chart.png"
+
+# 9. No display server: the window cannot open, graphics does not start.
 mkdir -p "$work/nodisplay"
 (cd "$work/nodisplay" && env -u DISPLAY -u WAYLAND_DISPLAY PMDC_DISPLAY=window \
   PMDC_PRINTER="$work/nodisplay/printer.prn" timeout 20 "$pmdc" "$demo" </dev/null >stdout 2>stderr)
