@@ -43,9 +43,12 @@ class OutputFile {
  private:
   bool fail(int error);
   void abandon();
+  bool open_descriptor_alias();
+  bool name_unnamed();
 
   std::string target_;     // the name the data ends under
   std::string temporary_;  // empty when writing directly
+  bool unnamed_ = false;   // an O_TMPFILE file, named on close
   std::string pending_;
   std::string error_;
   int error_number_ = 0;

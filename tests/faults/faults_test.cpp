@@ -416,3 +416,64 @@ TEST(SaveName, a_name_longer_than_255_characters_is_never_cut) {
 
 }  // namespace
 }  // namespace pmdc::testing
+
+namespace pmdc::testing {
+namespace {
+
+// --- One writer: descriptor aliases -------------------------------------------
+
+struct AliasCase {
+  const char* name;
+  std::string save_name;   // typed at the save prompt; empty: no save
+  std::string screenshot;  // PMDC_SCREENSHOT; empty: none
+  std::string written;     // what must follow the transcript in the log
+};
+
+void PrintTo(const AliasCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DescriptorAlias : public ::testing::TestWithParam<AliasCase> {};
+
+// The run's output is appended to a log; a name that stands for that very
+// descriptor adds to the log instead of replacing the file behind it.
+TEST_P(DescriptorAlias, is_written_directly_and_the_file_behind_it_kept) {
+  const AliasCase& c = GetParam();
+  TempDir dir;
+  // The same run with plain file names gives the bytes that must arrive.
+  Launch reference;
+  reference.args = {DEMO_FILE};
+  const bool data = c.written == "data";
+  if (!data) reference.env = {{"PMDC_SCREENSHOT", dir.path("reference.png")}};
+  ASSERT_EQ(run_to_end(dir.path(), reference, data ? "sreference.dat\n" : "x").code, 0);
+  const std::string expected_tail =
+      read_file(dir.path(data ? "reference.dat" : "reference.png"));
+
+  const std::string log = dir.file("run.log", "EARLIER\n");
+  // As /dev/stdout is, but where a regressed program run as root could only
+  // replace a link of the test's own.
+  ASSERT_EQ(::symlink("/proc/self/fd/1", dir.path("stdout").c_str()), 0);
+  Launch launch;
+  launch.args = {DEMO_FILE};
+  launch.out = Stream::appended_file;
+  launch.out_file = log;
+  if (!c.screenshot.empty()) launch.env = {{"PMDC_SCREENSHOT", c.screenshot}};
+  const std::string input = c.save_name.empty() ? "x" : "s" + c.save_name + "\n";
+  EXPECT_EQ(run_to_end(dir.path(), launch, input).code, 0);
+  const std::string logged = read_file(log);
+  EXPECT_EQ(logged.substr(0, 8 + INSTRUCTIONS.size()), "EARLIER\n" + INSTRUCTIONS);
+  ASSERT_GE(logged.size(), expected_tail.size());
+  EXPECT_EQ(logged.substr(logged.size() - expected_tail.size()), expected_tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DescriptorAlias,
+    ::testing::Values(AliasCase{"save_to_a_link_like_dev_stdout", "stdout", "", "data"},
+                      AliasCase{"save_to_dev_fd_1", "/dev/fd/1", "", "data"},
+                      AliasCase{"save_to_proc_self_fd_1", "/proc/self/fd/1", "", "data"},
+                      AliasCase{"screenshot_to_a_link_like_dev_stdout", "", "stdout", "png"},
+                      AliasCase{"screenshot_to_proc_self_fd_1", "", "/proc/self/fd/1", "png"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pmdc::testing

@@ -25,10 +25,13 @@ constexpr auto GENEROUS = std::chrono::seconds(30);
     ::ioctl(slave, TIOCSCTTY, 0);
   }
   const int full = ::open("/dev/full", O_WRONLY);
+  const int appended =
+      launch.out_file.empty() ? -1 : ::open(launch.out_file.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666);
   const auto place = [&](Stream kind, int fd, int pipe_end) {
     if (kind == Stream::pipe) ::dup2(pipe_end, fd);
     if (kind == Stream::terminal) ::dup2(slave, fd);
     if (kind == Stream::dev_full) ::dup2(full, fd);
+    if (kind == Stream::appended_file) ::dup2(appended, fd);
   };
   place(launch.in, 0, in_read);
   place(launch.out, 1, out_write);

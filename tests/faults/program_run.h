@@ -14,13 +14,14 @@
 
 namespace pmdc::testing {
 
-enum class Stream { pipe, closed, dev_full, terminal };
+enum class Stream { pipe, closed, dev_full, terminal, appended_file };
 
 struct Launch {
   std::vector<std::string> args;
   std::map<std::string, std::string> env;  // PMDC_DISPLAY=none unless given
   Stream in = Stream::pipe;
   Stream out = Stream::pipe;
+  std::string out_file;  // for Stream::appended_file, as a shell's >> opens it
   std::optional<rlim_t> file_limit;   // RLIMIT_FSIZE, bytes
   std::optional<rlim_t> stack_limit;  // RLIMIT_STACK, bytes
   std::vector<int> ignored;           // signals ignored when the program starts

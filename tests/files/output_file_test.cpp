@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -155,6 +156,46 @@ TEST(OutputFile, a_failed_or_abandoned_write_keeps_the_old_file) {
   EXPECT_EQ(file.error(), std::strerror(EFBIG));
   EXPECT_EQ(contents(path), "old");
   EXPECT_EQ(entries(dir), std::vector<std::string>{"out.dat"});
+}
+
+}  // namespace
+}  // namespace pmdc
+
+namespace pmdc {
+namespace {
+
+// A run killed mid-write (kill -9: no destructor, no unlink) must leave no
+// name behind: the data is complete before any new name appears.
+TEST(OutputFile, a_run_killed_before_close_leaves_no_name_behind) {
+  struct Case {
+    const char* what;
+    bool existing;
+    OutputFile::Sync sync;
+  };
+  for (const Case& c : {Case{"new save", false, OutputFile::Sync::before_rename},
+                        Case{"replaced save", true, OutputFile::Sync::before_rename},
+                        Case{"screenshot", false, OutputFile::Sync::none}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string path = dir.path("out.dat");
+    if (c.existing) dir.file("out.dat", "old");
+    const std::vector<std::string> before = entries(dir);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      OutputFile file;
+      const bool created = file.create(path, c.sync);
+      file.write(std::string(100000, 'n'));
+      ::raise(SIGKILL);
+      ::_exit(created ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(entries(dir), before);
+    if (c.existing) {
+      EXPECT_EQ(contents(path), "old");
+    }
+  }
 }
 
 }  // namespace
