@@ -91,17 +91,17 @@ void BM_process_write_printout_bytes(benchmark::State& state) {
 }
 
 // The whole program, headless: data file on the command line, key P on
-// stdin, the printout to a file.
-void BM_process_pmdc_headless_print(benchmark::State& state) {
+// stdin, the printout to a file named printout_name (which picks the format).
+void headless_print(benchmark::State& state, const std::string& printout_name) {
   const std::string bin = env_or_empty("PMDC_BENCH_BIN");
   const std::string dir = env_or_empty("PMDC_BENCH_DIR");
   if (bin.empty() || dir.empty()) {
     state.SkipWithError("PMDC_BENCH_BIN and PMDC_BENCH_DIR are not set");
     return;
   }
-  const std::string printout = dir + "/printout.prn";
+  const std::string printout = dir + "/" + printout_name;
   const std::vector<std::string> env = {"PMDC_DISPLAY=none", "PMDC_PRINTER=" + printout,
-                                        "PATH=/usr/bin:/bin"};
+                                        "PATH=/usr/bin:/bin", "SOURCE_DATE_EPOCH=0"};
   // The printer file is appended to, so each run starts without one.
   for (auto _ : state) {
     state.PauseTiming();
@@ -112,7 +112,29 @@ void BM_process_pmdc_headless_print(benchmark::State& state) {
       break;
     }
   }
-  if (file_size(printout) != 38828) state.SkipWithError("the printout is not 38,828 bytes");
+}
+
+void BM_process_pmdc_headless_print(benchmark::State& state) {
+  headless_print(state, "printout.prn");
+  const std::string dir = env_or_empty("PMDC_BENCH_DIR");
+  if (file_size(dir + "/printout.prn") != 38828) {
+    state.SkipWithError("the printout is not 38,828 bytes");
+  }
+}
+
+// The same run printing a PDF page (cairo loaded) and a 300 dpi PNG page.
+void BM_process_pmdc_headless_pdf(benchmark::State& state) {
+  headless_print(state, "printout.pdf");
+  if (file_size(env_or_empty("PMDC_BENCH_DIR") + "/printout.pdf") <= 0) {
+    state.SkipWithError("no PDF was printed");
+  }
+}
+
+void BM_process_pmdc_headless_png(benchmark::State& state) {
+  headless_print(state, "printout.png");
+  if (file_size(env_or_empty("PMDC_BENCH_DIR") + "/printout.png") <= 0) {
+    state.SkipWithError("no PNG was printed");
+  }
 }
 
 // The same run writing the PNG screenshot as well: the run the aim of
@@ -241,6 +263,8 @@ BENCHMARK(BM_process_write_printout_bytes)->UseRealTime()->Unit(benchmark::kMicr
 BENCHMARK(BM_process_pmdc_version)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_process_pmdc_headless_print)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_process_pmdc_headless_print_screenshot)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_process_pmdc_headless_pdf)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_process_pmdc_headless_png)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_solve_and_draw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_print_hardcopy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_encode_screen_png)->Unit(benchmark::kMicrosecond);

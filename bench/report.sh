@@ -79,6 +79,8 @@ RUN_T=$(get BM_process_pmdc_headless_print)
 SHOT_T=$(get BM_process_pmdc_headless_print_screenshot)
 PNG_T=$(get BM_encode_screen_png)
 MEMCPY_T=$(get BM_memcpy_150_kib)
+PDF_T=$(get BM_process_pmdc_headless_pdf)
+PAGE_PNG_T=$(get BM_process_pmdc_headless_png)
 VERSION_T=$(get BM_process_pmdc_version)
 DRAW_T=$(get BM_solve_and_draw)
 PRINT_T=$(get BM_print_hardcopy)
@@ -146,6 +148,8 @@ CPU=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -
   echo "| pmdc --version (loading the program, no stage) | $(fmt "$VERSION_T") | ${R_VERSION_TRUE} |"
   echo "| pmdc headless, data file to printer file | $(fmt "$RUN_T") | ${R_RUN_TRUE} |"
   echo "| pmdc headless, printer file and PNG screenshot | $(fmt "$SHOT_T") | ${R_SHOT_TRUE} |"
+  echo "| pmdc headless, printing a PDF page (cairo loaded) | $(fmt "$PDF_T") | $(ratio "$PDF_T" "$TRUE_T") |"
+  echo "| pmdc headless, printing a 300 dpi PNG page | $(fmt "$PAGE_PNG_T") | $(ratio "$PAGE_PNG_T" "$TRUE_T") |"
   echo
   echo "The headless run takes ${R_RUN_WRITE}x the time of the process that only writes the 38,828 bytes."
   echo "Loading the program alone (--version) is ${R_VERSION_RUN} of the headless run; the binary"
