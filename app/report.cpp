@@ -1,5 +1,6 @@
-// The report's layout: a name, what it is, where it came from, the value in
-// the program's unit, then the same quantity in SI where the units differ.
+// The report's layout, 80 columns: a name, what it is, where it came from,
+// the value in the program's unit, then the same quantity in SI where the
+// units differ; a second SI value goes on a line of its own below the first.
 #include "app/report.h"
 
 #include <cstdio>
@@ -16,6 +17,14 @@ struct Quantity {
   const char* unit;
 };
 
+constexpr std::size_t NAME_WIDTH = 8;
+constexpr std::size_t WHAT_WIDTH = 19;
+constexpr std::size_t SOURCE_WIDTH = 8;
+constexpr std::size_t LEAD = 2 + NAME_WIDTH + WHAT_WIDTH + SOURCE_WIDTH;
+constexpr std::size_t NUMBER_WIDTH = 9;
+constexpr std::size_t UNIT_WIDTH = 11;
+constexpr std::size_t SI_COLUMN = LEAD + NUMBER_WIDTH + 1 + UNIT_WIDTH;
+
 std::string padded(std::string text, std::size_t width) {
   if (text.size() < width) text.append(width - text.size(), ' ');
   return text;
@@ -27,39 +36,56 @@ std::string right(std::string text, std::size_t width) {
 }
 
 std::string cell(const Quantity& q) {
-  return right(report_number(q.value), 11) + " " + padded(q.unit, 15);
+  return right(report_number(q.value), NUMBER_WIDTH) + " " + padded(q.unit, UNIT_WIDTH);
 }
-
-constexpr std::size_t NAME_WIDTH = 8;
-constexpr std::size_t WHAT_WIDTH = 27;
-constexpr std::size_t SOURCE_WIDTH = 8;
 
 std::string trimmed(std::string line) {
   while (!line.empty() && line.back() == ' ') line.pop_back();
   return line;
 }
 
-std::string values(Quantity value, std::initializer_list<Quantity> si) {
-  std::string text = cell(value);
-  for (const Quantity& q : si) text += cell(q);
-  return text;
+// The lead (name, what, source) and the value; the first SI value beside
+// it, any further one under that.
+std::vector<std::string> lines_of(const std::string& lead, Quantity value,
+                                  std::initializer_list<Quantity> si) {
+  std::string first = padded(lead, LEAD) + cell(value);
+  std::vector<std::string> lines;
+  for (const Quantity& q : si) {
+    if (lines.empty()) {
+      first += cell(q);
+      lines.push_back(trimmed(first));
+    } else {
+      lines.push_back(trimmed(std::string(SI_COLUMN, ' ') + cell(q)));
+    }
+  }
+  if (lines.empty()) lines.push_back(trimmed(first));
+  return lines;
 }
 
-// name, what, source, the value in the program's unit, the SI values.
-std::string row(const char* name, const char* what, const char* source, Quantity value,
-                std::initializer_list<Quantity> si = {}) {
-  return trimmed("  " + padded(name, NAME_WIDTH) + padded(what, WHAT_WIDTH) +
-                 padded(source, SOURCE_WIDTH) + values(value, si));
-}
+class Table {
+ public:
+  // name, what, source, the value in the program's unit, the SI values.
+  Table& row(const char* name, const char* what, const char* source, Quantity value,
+             std::initializer_list<Quantity> si = {}) {
+    return add("  " + padded(name, NAME_WIDTH) + padded(what, WHAT_WIDTH) + source, value, si);
+  }
+  // An operating point has no names of its own.
+  Table& point(const char* what, Quantity value, std::initializer_list<Quantity> si = {}) {
+    return add("  " + std::string(what), value, si);
+  }
+  std::vector<std::string> take_lines() { return std::move(lines_); }
 
-// An operating point has no names of its own.
-std::string point_row(const char* what, Quantity value, std::initializer_list<Quantity> si = {}) {
-  return trimmed("  " + padded(what, WHAT_WIDTH - SOURCE_WIDTH) + values(value, si));
-}
+ private:
+  Table& add(const std::string& lead, Quantity value, std::initializer_list<Quantity> si) {
+    for (std::string& line : lines_of(lead, value, si)) lines_.push_back(std::move(line));
+    return *this;
+  }
+  std::vector<std::string> lines_;
+};
 
 // The heading of a table over its value columns.
-std::string heading(const std::string& title, std::size_t lead) {
-  return trimmed(padded(title, lead + 4) + padded("program units", 27) + "SI");
+std::string heading(const std::string& title) {
+  return padded(padded(title, LEAD + 2) + "program units", SI_COLUMN + 2) + "SI";
 }
 
 }  // namespace
@@ -72,55 +98,58 @@ std::string report_number(double value) {
 
 std::vector<std::string> parameter_lines(const MotorState& m) {
   const ParameterSources& s = m.sources;
-  return {
-      row("VS", "supply voltage", source_name(s.VS), {m.VS, "V"}),
-      row("KE", "voltage constant", source_name(s.KE), {m.KE, "V/KRPM"},
-          {{rpm_per_volt(m.KE), "rpm/V"}, {volt_seconds_per_radian(m.KE), "V*s/rad"}}),
-      row("KT", "torque constant", source_name(s.KT), {m.KT, "In*Oz/A"},
-          {{mnm_from_inoz(m.KT), "mN*m/A"}}),
-      row("FS", "static drag friction", source_name(s.FS), {m.FS, "In*Oz"},
-          {{mnm_from_inoz(m.FS), "mN*m"}}),
-      row("FD", "damping friction", source_name(s.FD), {m.FD, "In*Oz/KRPM"},
-          {{mnm_per_radian_per_second(m.FD), "mN*m/(rad/s)"}}),
-      row("RC", "total resistance", source_name(s.RC), {m.RC, "Ohms"}),
-  };
+  return Table()
+      .row("VS", "supply voltage", source_name(s.VS), {m.VS, "V"})
+      .row("KE", "voltage constant", source_name(s.KE), {m.KE, "V/KRPM"},
+           {{rpm_per_volt(m.KE), "rpm/V"}, {volt_seconds_per_radian(m.KE), "V*s/rad"}})
+      .row("KT", "torque constant", source_name(s.KT), {m.KT, "In*Oz/A"},
+           {{mnm_from_inoz(m.KT), "mN*m/A"}})
+      .row("FS", "static friction", source_name(s.FS), {m.FS, "In*Oz"},
+           {{mnm_from_inoz(m.FS), "mN*m"}})
+      .row("FD", "damping friction", source_name(s.FD), {m.FD, "In*Oz/KRPM"},
+           {{mnm_per_radian_per_second(m.FD), "mN*m/(rad/s)"}})
+      .row("RC", "total resistance", source_name(s.RC), {m.RC, "Ohms"})
+      .take_lines();
 }
 
 std::vector<std::string> envelope_lines(const MotorState& m) {
-  return {
-      row("MINRPM", "no-load speed", "", {m.MINRPM, "RPM"}),
-      row("MAXRPM", "speed at zero current", "", {m.MAXRPM, "RPM"}),
-      row("MINAMPS", "no-load current", "", {m.MINAMPS, "A"}),
-      row("MAXAMPS", "stall current", "", {m.MAXAMPS, "A"}),
-      row("MAXINOZ", "stall torque", "", {m.MAXINOZ, "In*Oz"},
-          {{mnm_from_inoz(m.MAXINOZ), "mN*m"}}),
-      row("AMPHP", "current at maximum power", "", {m.AMPHP, "A"}),
-      row("MAXHP", "maximum output power", "", {m.MAXHP, "HP"}, {{watts_from_hp(m.MAXHP), "W"}}),
-      row("AMPEFF", "current at max. efficiency", "", {m.AMPEFF, "A"}),
-      row("MAXEFF", "maximum efficiency", "", {percent_from_fraction(m.MAXEFF), "%"}),
-  };
+  return Table()
+      .row("MINRPM", "no-load speed", "", {m.MINRPM, "RPM"})
+      .row("MAXRPM", "zero-current speed", "", {m.MAXRPM, "RPM"})
+      .row("MINAMPS", "no-load current", "", {m.MINAMPS, "A"})
+      .row("MAXAMPS", "stall current", "", {m.MAXAMPS, "A"})
+      .row("MAXINOZ", "stall torque", "", {m.MAXINOZ, "In*Oz"},
+           {{mnm_from_inoz(m.MAXINOZ), "mN*m"}})
+      .row("AMPHP", "max power current", "", {m.AMPHP, "A"})
+      .row("MAXHP", "max output power", "", {m.MAXHP, "HP"}, {{watts_from_hp(m.MAXHP), "W"}})
+      .row("AMPEFF", "max eff. current", "", {m.AMPEFF, "A"})
+      .row("MAXEFF", "max efficiency", "", {percent_from_fraction(m.MAXEFF), "%"})
+      .take_lines();
 }
 
 std::vector<std::string> report_lines(const MotorState& m) {
-  constexpr std::size_t lead = 2 + NAME_WIDTH + WHAT_WIDTH + SOURCE_WIDTH;
-  std::vector<std::string> lines{heading("Motor parameters", lead)};
+  std::vector<std::string> lines{heading("Motor parameters")};
   for (std::string& line : parameter_lines(m)) lines.push_back(std::move(line));
   lines.emplace_back();
-  lines.push_back(heading("Operating envelope", lead));
+  lines.push_back(heading("Operating envelope"));
   for (std::string& line : envelope_lines(m)) lines.push_back(std::move(line));
   return lines;
 }
 
 std::vector<std::string> operating_point_lines(const OperatingPoint& p, const std::string& load) {
-  return {
-      "Operating point at " + load,
-      point_row("current", {p.AMPS, "A"}),
-      point_row("speed", {p.RPM, "RPM"}),
-      point_row("output torque", {p.INOZ, "In*Oz"}, {{mnm_from_inoz(p.INOZ), "mN*m"}}),
-      point_row("output power", {p.HP, "HP"}, {{watts_from_hp(p.HP), "W"}}),
-      point_row("input power", {p.INPUT_WATTS, "W"}),
-      point_row("efficiency", {percent_from_fraction(p.EFF), "%"}),
-  };
+  std::vector<std::string> lines{"Operating point at " + load};
+  for (std::string& line :
+       Table()
+           .point("current", {p.AMPS, "A"})
+           .point("speed", {p.RPM, "RPM"})
+           .point("output torque", {p.INOZ, "In*Oz"}, {{mnm_from_inoz(p.INOZ), "mN*m"}})
+           .point("output power", {p.HP, "HP"}, {{watts_from_hp(p.HP), "W"}})
+           .point("input power", {p.INPUT_WATTS, "W"})
+           .point("efficiency", {percent_from_fraction(p.EFF), "%"})
+           .take_lines()) {
+    lines.push_back(std::move(line));
+  }
+  return lines;
 }
 
 std::string operating_point_summary(const OperatingPoint& p) {

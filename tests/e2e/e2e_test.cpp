@@ -238,7 +238,7 @@ TEST(EndToEnd, results_on_standard_output_move_the_dialogue_to_standard_error) {
   EXPECT_EQ(report.code, 0);
   EXPECT_EQ(report.err, INSTRUCTIONS + ALL_PROMPTS);
   EXPECT_EQ(report.out.rfind("Motor parameters", 0), 0u);
-  EXPECT_NE(report.out.find("\n  MAXEFF  maximum efficiency"), std::string::npos);
+  EXPECT_NE(report.out.find("\n  MAXEFF  max efficiency"), std::string::npos);
 
   const ProgramOutcome csv =
       box.run({"--csv", "-", "--no-chart", source_path("examples/demo.dat")}, "");

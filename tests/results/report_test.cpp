@@ -26,10 +26,14 @@ struct ExpectedRow {
   std::vector<double> values;
 };
 
-// The row that starts with the name, or an empty string.
+// The row that starts with the name with the lines that continue it (a
+// second SI value), or an empty string.
 std::string row_named(const std::vector<std::string>& lines, const std::string& name) {
-  for (const std::string& line : lines) {
-    if (line.rfind("  " + name + " ", 0) == 0) return line;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind("  " + name + " ", 0) != 0) continue;
+    std::string row = lines[i];
+    while (++i < lines.size() && lines[i].rfind("            ", 0) == 0) row += lines[i];
+    return row;
   }
   return {};
 }
@@ -157,15 +161,18 @@ TEST(Report, a_stalled_motor_stops_as_always) {
 TEST(Report, values_in_the_program_units_end_in_one_column) {
   const ResultsRun run({"--report"}, DEMO);
   const std::vector<std::string> lines = testing::split(run.out, "\n");
-  ASSERT_EQ(lines.size(), 1 + 6 + 1 + 1 + 9 + 1u);  // ends with a line end
+  // KE's second SI value has a line of its own; the text ends with a line end.
+  ASSERT_EQ(lines.size(), 1 + 7 + 1 + 1 + 9 + 1u);
   EXPECT_EQ(lines[0].rfind("Motor parameters", 0), 0u);
-  EXPECT_EQ(lines[7], "");
-  EXPECT_EQ(lines[8].rfind("Operating envelope", 0), 0u);
+  EXPECT_EQ(lines[8], "");
+  EXPECT_EQ(lines[9].rfind("Operating envelope", 0), 0u);
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
   const auto value_end = [](const std::string& line) {
     // No name or description holds a digit: the first one starts the value.
     return line.find_first_not_of("0123456789.e+-", line.find_first_of("0123456789"));
   };
-  for (const std::size_t row : {1u, 2u, 3u, 4u, 5u, 6u, 9u, 12u, 13u, 17u}) {
+  for (const std::size_t row : {1u, 2u, 4u, 5u, 6u, 7u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u,
+                                 18u}) {
     EXPECT_EQ(value_end(lines[row]), value_end(lines[1])) << lines[row];
     EXPECT_EQ(lines[row][value_end(lines[row])], ' ') << lines[row];
   }
