@@ -171,8 +171,8 @@ TEST(Report, values_in_the_program_units_end_in_one_column) {
     // No name or description holds a digit: the first one starts the value.
     return line.find_first_not_of("0123456789.e+-", line.find_first_of("0123456789"));
   };
-  for (const std::size_t row : {1u, 2u, 4u, 5u, 6u, 7u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u,
-                                 18u}) {
+  for (const std::size_t row :
+       {1u, 2u, 4u, 5u, 6u, 7u, 10u, 11u, 12u, 13u, 14u, 15u, 16u, 17u, 18u}) {
     EXPECT_EQ(value_end(lines[row]), value_end(lines[1])) << lines[row];
     EXPECT_EQ(lines[row][value_end(lines[row])], ' ') << lines[row];
   }
