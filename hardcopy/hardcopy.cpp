@@ -16,22 +16,6 @@ constexpr std::array<std::uint8_t, 3> FINISH = {0x1B, 0x32, 0x0C};
 
 }  // namespace
 
-std::uint8_t PACKBYTE(Bgi& bgi, std::uint16_t HORZ, std::uint16_t STRIP) {
-  std::uint8_t TEMP = 0;
-  std::uint8_t BITFLAG = 0x80;
-  const std::uint16_t SCANLINE = static_cast<std::uint16_t>(STRIP * PASS_ROWS);
-  for (std::uint16_t VERT = 0; VERT <= 7; ++VERT) {
-    if (bgi.GetPixel(static_cast<std::int16_t>(HORZ), static_cast<std::int16_t>(SCANLINE + VERT)) !=
-        0) {
-      TEMP |= BITFLAG;
-    }
-    BITFLAG >>= 1;
-  }
-  // 26 would end the stream on a device opened as a text file; 30 differs
-  // from it only in one dot of the column.
-  return TEMP == 26 ? 30 : TEMP;
-}
-
 void PRINTHARDCOPY(Bgi& bgi, Printer& LST) {
   // Bit-image mode 4, 640 columns (128 + 2 * 256), one byte per column.
   const std::array<std::uint8_t, 5> HEADER = {0x1B, 0x2A, 0x04, 0x80, 0x02};
