@@ -17,8 +17,10 @@ failures=0
 checks=0
 work=""
 cupsd_pid=""
+watcher_pid=""
 
 cleanup() {
+  [ -n "$watcher_pid" ] && kill "$watcher_pid" 2>/dev/null
   if [ -n "$cupsd_pid" ]; then
     kill "$cupsd_pid" 2>/dev/null
     wait "$cupsd_pid" 2>/dev/null
@@ -117,6 +119,12 @@ export CUPS_SERVER=$work/cups.sock
 unset PRINTER LPDEST
 cupsd -f -c "$work/cupsd.conf" -s "$work/cups-files.conf" >"$work/log/cupsd.out" 2>&1 &
 cupsd_pid=$!
+# Should this script be killed outright (a test timeout), the scheduler
+# must not outlive it.
+script_pid=$$
+(while kill -0 "$script_pid" 2>/dev/null; do sleep 1; done; kill "$cupsd_pid" 2>/dev/null) \
+  >/dev/null 2>&1 &
+watcher_pid=$!
 running() { lpstat -r 2>/dev/null | grep -q "is running"; }
 if ! wait_for 30 running; then
   echo "FAIL: cupsd did not start"
