@@ -70,7 +70,7 @@ int run(const std::vector<std::string>& args) {
     DisplayDuringGraphics display_during_graphics(*display, *adapter);
     Bgi bgi(*adapter, &display_during_graphics);
     ConsoleAndWindowKeys keys(console, *display);
-    std::unique_ptr<Printer> printer = make_printer(settings.printer);
+    std::unique_ptr<Printer> printer = make_printer(settings.printer, console.is_terminal());
     Machine machine{console, *adapter, bgi, *display, keys, *printer};
     code = run_pmdc(machine, options, outputs, settings);
   }

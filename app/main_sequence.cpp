@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "app/acquisition.h"
+#include "app/chart_words.h"
 #include "app/key_wait.h"
 #include "app/pointer_readout.h"
 #include "app/save_prompt.h"
@@ -89,6 +91,27 @@ std::string version_text() {
          "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
+// Names and paths typed or set by the user go into one line of the console.
+std::string printable(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    out += (u < 0x20 || u == 0x7F) ? '?' : c;
+  }
+  return out;
+}
+
+// A terminal user sees the chart go without a word otherwise; a transcript
+// on a pipe or in a file stays as it always was.
+void say_what_was_done(Console& console, const Printer& printer, const MotorState& motor,
+                       std::uint8_t command) {
+  if (!console.is_terminal()) return;
+  if (command == 'P')
+    if (std::optional<std::string> delivery = printer.delivery())
+      console.write_line("Printed " + printable(*delivery) + ".");
+  if (command == 'S') console.write_line("Motor data saved in " + printable(motor.FILENAME) + ".");
+}
+
 }  // namespace
 
 Settings settings_from_environment() {
@@ -125,11 +148,13 @@ std::string window_title(const std::optional<std::string>& data_file) {
   return data_file ? "pmdc - " + *data_file : "pmdc";
 }
 
-void GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, MotorState& motor,
-                        const Settings& settings, const std::string& title,
-                        const std::string& window_title) {
+std::uint8_t GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, MotorState& motor,
+                                const Settings& settings, const std::string& title,
+                                const std::string& window_title) {
   // No key at all (the input ended, the window closed) is a key that is no
   // command; an extended key counts by its second code.
+  machine.display.set_text_lines(chart_text_lines(motor));
+  machine.display.set_text_line(KEY_HINT);
   KeyWait wait(machine);
   std::optional<DosKey> key;
   {
@@ -137,10 +162,17 @@ void GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, MotorState& 
     wait.on_pointer = [&readout](int x, int y) { readout.pointer_at(x, y); };
     key = wait.next_key();
   }
-  if (!key) return;
+  if (!key) return 0;
   const std::uint8_t KEYTYPED = upper_case(key->code);
-  if (KEYTYPED == 'P') print_chart(machine, settings.print, title);
-  if (KEYTYPED == 'S') SAVEMOTORDATA(machine, raster, motor);
+  if (KEYTYPED == 'P') {
+    print_chart(machine, settings.print, title);
+    return KEYTYPED;
+  }
+  if (KEYTYPED == 'S') {
+    SAVEMOTORDATA(machine, raster, motor);
+    return KEYTYPED;
+  }
+  return 0;
 }
 
 int run_pmdc(Machine& machine, const std::vector<std::string>& args, const Settings& settings) {
@@ -173,9 +205,9 @@ int run_pmdc(Machine& machine, const Options& options, ResultOutputs& outputs,
     RESETDISPLAYPARAMETERS(machine.bgi, raster);
     DISPLAYMOTORGRAPHICS(machine.bgi, raster, motor);
     // The printout's title: the data file, as the window's is.
-    GETNEXTKEYBOARDKEY(machine, raster, motor, settings,
-                       file_args.empty() ? "pmdc" : file_args.front(),
-                       window_title(options.data_file));
+    const std::uint8_t command = GETNEXTKEYBOARDKEY(machine, raster, motor, settings,
+                                                    file_args.empty() ? "pmdc" : file_args.front(),
+                                                    window_title(options.data_file));
     std::optional<std::string> screenshot_failure;
     if (settings.screenshot) {
       // Taken before graphics closes, while the picture still stands.
@@ -183,11 +215,14 @@ int run_pmdc(Machine& machine, const Options& options, ResultOutputs& outputs,
     }
     machine.bgi.CloseGraph();
     machine.printer.flush();
+    // A printer command's own words come first: they may say why it failed.
+    if (machine.console.is_terminal()) machine.console.write(machine.printer.command_output());
     int code = 0;
     if (std::optional<std::string> failure = machine.printer.failure()) {
       bell_line(machine.console, *failure);
       code = 1;
     }
+    if (code == 0) say_what_was_done(machine.console, machine.printer, motor, command);
     if (screenshot_failure) {
       bell_line(machine.console, *screenshot_failure);
       code = 1;

@@ -2,6 +2,7 @@
 // run the whole program in-process on any Machine.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,9 +40,11 @@ std::optional<std::string> information_for(const std::vector<std::string>& args)
 void LISTINSTRUCTIONS(Console& console);
 // title: the printout's; window_title: the window's, beside which the
 // operating point under the pointer is shown while the key is awaited.
-void GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, MotorState& motor,
-                        const Settings& settings, const std::string& title,
-                        const std::string& window_title);
+// Returns the command key typed ('P', 'S', or 0 for any other), after
+// carrying it out.
+std::uint8_t GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, MotorState& motor,
+                                const Settings& settings, const std::string& title,
+                                const std::string& window_title);
 
 // "pmdc - FILE", or "pmdc" without a data file.
 std::string window_title(const std::optional<std::string>& data_file);

@@ -68,6 +68,8 @@ std::optional<std::string> read_name_on_chart(Machine& machine, GRAPHICS::Raster
   std::string name;
   wait.end_at_input_end = [&] { return !name.empty() && wait.last_key_from_console(); };
   for (;;) {
+    // Also in words, where the chart's own print is too small to read.
+    machine.display.set_text_line(std::string(PROMPT) + name);
     const std::optional<DosKey> key = wait.next_key();
     if (!key) {
       if (wait.input_ended() && !name.empty()) return name;

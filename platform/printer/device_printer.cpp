@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/mman.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,7 @@ constexpr std::size_t BUFFER_BYTES = 65536;
 // A command that ignores SIGTERM gets SIGKILL after this long.
 constexpr int END_WAIT_TRIES = 100;
 constexpr useconds_t END_WAIT_STEP_US = 10000;
+constexpr std::size_t OUTPUT_SHOWN = 64 * 1024;
 
 std::string reason(int error) {
   return std::strerror(error);
@@ -64,7 +66,8 @@ int write_all(int fd, const std::uint8_t* data, std::size_t size) {
 
 class DevicePrinter final : public Printer {
  public:
-  explicit DevicePrinter(std::string destination) : destination_(std::move(destination)) {
+  DevicePrinter(std::string destination, bool collect_output)
+      : destination_(std::move(destination)), collect_output_(collect_output) {
     if (!destination_.empty() && destination_.front() == '|') {
       command_ = destination_.substr(1);
       is_command_ = true;
@@ -80,6 +83,7 @@ class DevicePrinter final : public Printer {
     }
     end_command();
     if (fd_ >= 0) ::close(fd_);
+    if (output_fd_ >= 0) ::close(output_fd_);
   }
   DevicePrinter(const DevicePrinter&) = delete;
   DevicePrinter& operator=(const DevicePrinter&) = delete;
@@ -108,6 +112,15 @@ class DevicePrinter final : public Printer {
   void abandon(const std::string& why) override { fail(why); }
 
   std::optional<std::string> failure() const override { return failure_; }
+
+  std::optional<std::string> delivery() const override {
+    if (sent_ == 0) return std::nullopt;
+    const std::string where =
+        is_command_ ? "the command \"" + printable(command_) + "\"" : printable(destination_);
+    return std::to_string(sent_) + " bytes to " + where;
+  }
+
+  std::string command_output() const override { return read_output(); }
 
  private:
   std::string name() const {
@@ -146,6 +159,7 @@ class DevicePrinter final : public Printer {
       fail("could not be started: " + reason(errno) + ".");
       return false;
     }
+    if (collect_output_ && output_fd_ < 0) output_fd_ = ::memfd_create("pmdc-printer", MFD_CLOEXEC);
     const pid_t pid = ::fork();
     if (pid < 0) {
       const int error = errno;
@@ -180,6 +194,10 @@ class DevicePrinter final : public Printer {
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
     ::sigaction(SIGPIPE, &standard, nullptr);
+    if (output_fd_ >= 0) {
+      ::dup2(output_fd_, STDOUT_FILENO);
+      ::dup2(output_fd_, STDERR_FILENO);
+    }
     ::execl("/bin/sh", "sh", "-c", command_.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -191,7 +209,10 @@ class DevicePrinter final : public Printer {
     struct stat before {};
     const bool regular = ::fstat(fd_, &before) == 0 && S_ISREG(before.st_mode);
     const int error = write_all(fd_, document.data(), document.size());
-    if (error == 0) return;
+    if (error == 0) {
+      sent_ += document.size();
+      return;
+    }
     const bool cut_back = regular && ::ftruncate(fd_, before.st_size) == 0;
     const char* left = !regular   ? "; the rest of the printout was dropped."
                        : cut_back ? "; the printout was dropped."
@@ -203,6 +224,7 @@ class DevicePrinter final : public Printer {
     if (buffer_.empty() || fd_ < 0) return;
     const int error =
         is_command_ ? drain_to_command() : write_all(fd_, buffer_.data(), buffer_.size());
+    if (error == 0 && !failure_) sent_ += buffer_.size();
     buffer_.clear();
     if (error != 0)
       fail("could not be written: " + reason(error) + "; the rest of the printout was dropped.");
@@ -324,7 +346,27 @@ class DevicePrinter final : public Printer {
     probe_fd_ = -1;
   }
 
+  // A command that writes without end is its user's to stop; what is
+  // shown of it afterwards is bounded.
+  std::string read_output() const {
+    if (output_fd_ < 0) return {};
+    std::string out(OUTPUT_SHOWN, '\0');
+    std::size_t got = 0;
+    while (got < out.size()) {
+      const ssize_t n =
+          ::pread(output_fd_, out.data() + got, out.size() - got, static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    out.resize(got);
+    return out;
+  }
+
   std::string destination_;
+  bool collect_output_ = false;
+  int output_fd_ = -1;
+  std::uint64_t sent_ = 0;
   std::string command_;
   bool is_command_ = false;
   int fd_ = -1;
@@ -337,8 +379,9 @@ class DevicePrinter final : public Printer {
 
 }  // namespace
 
-std::unique_ptr<Printer> make_printer(const std::string& destination) {
-  return std::make_unique<DevicePrinter>(destination.empty() ? DEFAULT_PRINTER : destination);
+std::unique_ptr<Printer> make_printer(const std::string& destination, bool collect_output) {
+  return std::make_unique<DevicePrinter>(destination.empty() ? DEFAULT_PRINTER : destination,
+                                         collect_output);
 }
 
 }  // namespace pmdc

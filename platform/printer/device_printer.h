@@ -12,6 +12,9 @@ namespace pmdc {
 
 inline constexpr const char* DEFAULT_PRINTER = "lpt1.prn";
 
-std::unique_ptr<Printer> make_printer(const std::string& destination);
+// With collect_output, a command's own output (a spooler's request id, say)
+// is kept for command_output() instead of going where pmdc's output goes:
+// on a terminal it would land on top of the chart.
+std::unique_ptr<Printer> make_printer(const std::string& destination, bool collect_output = false);
 
 }  // namespace pmdc

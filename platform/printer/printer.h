@@ -25,6 +25,11 @@ class Printer {
   virtual void abandon(const std::string& why) = 0;
   // One line naming the destination and the reason, once a write failed.
   virtual std::optional<std::string> failure() const = 0;
+  // Where the printout went and how many bytes, once some went out.
+  virtual std::optional<std::string> delivery() const { return std::nullopt; }
+  // What a printer command wrote to its standard output and error, when
+  // that was collected rather than left to show at once.
+  virtual std::string command_output() const { return {}; }
 };
 
 }  // namespace pmdc

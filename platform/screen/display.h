@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/screen/frame.h"
 
@@ -56,9 +58,14 @@ class Display {
   virtual WindowInput* window_input() { return nullptr; }
 
   // Words beside the picture where the display has room for them: the
-  // window's title, and one line of text (nowhere to put it by default).
+  // window's title, and one line of text (nowhere to put it by default):
+  // the keys' hint or the prompt with what is typed, at the bottom of a
+  // terminal and after the title of a window.
   virtual void set_title(std::string_view) {}
   virtual void set_text_line(std::string_view) {}
+  // Lines that say in text what the picture says in small print, for a
+  // display whose picture is too coarse to read (a terminal's cells).
+  virtual void set_text_lines(std::vector<std::string>) {}
 };
 
 // No picture at all: keys come from the console.

@@ -30,7 +30,7 @@ class WindowDisplay final : public Display, public WindowInput {
 
   bool open() override {
     std::string error;
-    if (!window_.open(title_, screen::SCREEN_WIDTH, screen::SCREEN_HEIGHT, error)) {
+    if (!window_.open(shown_title(), screen::SCREEN_WIDTH, screen::SCREEN_HEIGHT, error)) {
       if (!quiet_) report(error);
       return false;
     }
@@ -48,11 +48,21 @@ class WindowDisplay final : public Display, public WindowInput {
   }
   void set_title(std::string_view title) override {
     title_ = title;
-    window_.set_title(title_);
+    window_.set_title(shown_title());
+  }
+  void set_text_line(std::string_view text) override {
+    text_line_ = text;
+    window_.set_title(shown_title());
   }
 
  private:
+  // The title bar is the one place a window has for words of ours.
+  std::string shown_title() const {
+    return text_line_.empty() ? title_ : title_ + " - " + text_line_;
+  }
+
   std::string title_ = "pmdc";
+  std::string text_line_;
   bool quiet_ = false;
   screen::SdlWindow window_;
 };
@@ -103,12 +113,22 @@ class TerminalDisplay final : public Display {
   // is only on the screen while keys are read.
   bool takes_text() const override { return preview_ != nullptr; }
 
+  void set_text_line(std::string_view text) override {
+    if (text == bottom_line_) return;
+    bottom_line_ = text;
+    if (preview_) preview_->show_bottom_line(bottom_line_);
+  }
+  void set_text_lines(std::vector<std::string> lines) override {
+    text_lines_ = std::move(lines);
+    paint(true);
+  }
+
  private:
   // A resized terminal is cleared before the picture is drawn again.
   void paint(bool clear) {
     if (!preview_ || !preview_->active() || !frame_) return;
     const screen::TerminalSize size = preview_->size();
-    preview_->show(*frame_, look_, {}, {}, clear || !(size == size_));
+    preview_->show(*frame_, look_, text_lines_, bottom_line_, clear || !(size == size_));
     size_ = size;
   }
 
@@ -116,6 +136,8 @@ class TerminalDisplay final : public Display {
   std::unique_ptr<screen::TerminalPreview> preview_;
   std::optional<screen::Frame> frame_;
   screen::TerminalLook look_;
+  std::vector<std::string> text_lines_;
+  std::string bottom_line_;
   screen::TerminalSize size_{};
 };
 
@@ -151,6 +173,9 @@ class FirstThatOpens final : public Display {
     for (auto& candidate : candidates_) candidate->set_title(title);
   }
   void set_text_line(std::string_view text) override { current().set_text_line(text); }
+  void set_text_lines(std::vector<std::string> lines) override {
+    current().set_text_lines(std::move(lines));
+  }
 
  private:
   Display& current() { return chosen_ ? *chosen_ : none_; }

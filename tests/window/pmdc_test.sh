@@ -34,7 +34,7 @@ start() {
 # run NAME: start, then wait for the window and focus it; sets $wid.
 run() {
   start "$@"
-  wid=$(window_named "pmdc - $demo") || {
+  wid=$(window_named "pmdc - $demo - P print, S save, any other key ends") || {
     echo "   no window for $1:"
     cat "$work/$1/stderr"
     return 1
@@ -98,6 +98,9 @@ sleep 0.3
 xdotool type typed.dat
 sleep 0.3
 import -window "$wid" "$work/typed/window.png"
+typed_title="pmdc - $demo - Input data file name [Quenvali.Dat] : typed.dat"
+check "the title says the prompt and the typed name in words" \
+  wait_for 10 sh -c "[ \"\$(xdotool getwindowname '$wid')\" = '$typed_title' ]"
 xdotool key Return
 ended typed
 check "typed name: exit code 0" [ "$(rc_of typed)" = "0" ]
