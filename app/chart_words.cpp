@@ -1,22 +1,19 @@
+// Numbers in the report's form and units, so the terminal and --report
+// agree; shorter than the report's table, for a few lines under a picture.
 #include "app/chart_words.h"
 
-#include <cstdio>
+#include "app/report.h"
+#include "motor/units.h"
 
 namespace pmdc {
 namespace {
 
 constexpr std::string_view GAP = "  ";
 
-std::string number(long double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6Lg", value);
-  return text;
-}
-
-std::string quantity(std::string_view name, long double value, std::string_view unit) {
+std::string quantity(std::string_view name, double value, std::string_view unit) {
   std::string text(name);
   text += ' ';
-  text += number(value);
+  text += report_number(value);
   text += ' ';
   text += unit;
   return text;
@@ -40,17 +37,19 @@ void flow(const std::vector<std::string>& items, std::size_t width,
 }  // namespace
 
 std::vector<std::string> chart_text_lines(const MotorState& m, std::size_t width) {
-  const long double hp = m.MAXHP;
   std::vector<std::string> lines;
   flow({quantity("VS", m.VS, "V"), quantity("KE", m.KE, "V/KRPM"), quantity("KT", m.KT, "In*Oz/A"),
         quantity("FS", m.FS, "In*Oz"), quantity("FD", m.FD, "In*Oz/KRPM"),
         quantity("RC", m.RC, "Ohms")},
        width, lines);
-  flow({"No load: " + number(m.MINRPM) + " RPM at " + number(m.MINAMPS) + " A",
-        "Zero current: " + number(m.MAXRPM) + " RPM",
-        "Stall: " + number(m.MAXAMPS) + " A, " + number(m.MAXINOZ) + " In*Oz",
-        "Max power: " + number(hp) + " HP = " + number(hp * WH) + " W at " + number(m.AMPHP) + " A",
-        "Max efficiency: " + number(100.0L * m.MAXEFF) + " % at " + number(m.AMPEFF) + " A"},
+  const auto n = [](double v) { return report_number(v); };
+  flow({"No load: " + n(m.MINRPM) + " RPM at " + n(m.MINAMPS) + " A",
+        "Zero current: " + n(m.MAXRPM) + " RPM",
+        "Stall: " + n(m.MAXAMPS) + " A, " + n(m.MAXINOZ) + " In*Oz = " +
+            n(mnm_from_inoz(m.MAXINOZ)) + " mN*m",
+        "Max power: " + n(m.MAXHP) + " HP = " + n(watts_from_hp(m.MAXHP)) + " W at " +
+            n(m.AMPHP) + " A",
+        "Max efficiency: " + n(percent_from_fraction(m.MAXEFF)) + " % at " + n(m.AMPEFF) + " A"},
        width, lines);
   return lines;
 }
