@@ -45,10 +45,10 @@ std::vector<std::string> chart_text_lines(const MotorState& m, std::size_t width
   const auto n = [](double v) { return report_number(v); };
   flow({"No load: " + n(m.MINRPM) + " RPM at " + n(m.MINAMPS) + " A",
         "Zero current: " + n(m.MAXRPM) + " RPM",
-        "Stall: " + n(m.MAXAMPS) + " A, " + n(m.MAXINOZ) + " In*Oz = " +
-            n(mnm_from_inoz(m.MAXINOZ)) + " mN*m",
-        "Max power: " + n(m.MAXHP) + " HP = " + n(watts_from_hp(m.MAXHP)) + " W at " +
-            n(m.AMPHP) + " A",
+        "Stall: " + n(m.MAXAMPS) + " A, " + n(m.MAXINOZ) +
+            " In*Oz = " + n(mnm_from_inoz(m.MAXINOZ)) + " mN*m",
+        "Max power: " + n(m.MAXHP) + " HP = " + n(watts_from_hp(m.MAXHP)) + " W at " + n(m.AMPHP) +
+            " A",
         "Max efficiency: " + n(percent_from_fraction(m.MAXEFF)) + " % at " + n(m.AMPEFF) + " A"},
        width, lines);
   return lines;

@@ -228,5 +228,48 @@ TEST_F(PrinterDevice, command_gets_a_whole_document_and_its_exit_is_seen) {
   EXPECT_NE(failing->failure()->find("exited"), std::string::npos) << *failing->failure();
 }
 
+TEST_F(PrinterDevice, delivery_names_the_destination_and_the_bytes_that_went_out) {
+  const auto bytes = every_byte(38828);
+  const fs::path file = dir / "out.prn";
+  struct Case {
+    const char* name;
+    std::string destination;
+    std::optional<std::string> delivery;
+  };
+  const Case cases[] = {
+      {"a file", file.string(), "38828 bytes to " + file.string()},
+      {"a command", "|cat >/dev/null",
+       std::string("38828 bytes to the command \"cat >/dev/null\"")},
+      {"a failing device", "/dev/full", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto printer = make_printer(c.destination);
+    EXPECT_EQ(printer->delivery(), std::nullopt) << c.name << ": nothing sent yet";
+    printer->write(bytes);
+    printer->flush();
+    EXPECT_EQ(printer->delivery(), c.delivery) << c.name;
+  }
+}
+
+TEST_F(PrinterDevice, a_command_s_own_output_is_collected_when_asked) {
+  const fs::path file = dir / "got";
+  const std::string command = "|cat > '" + file.string() + "'; echo request-id-42; echo warn >&2";
+  // Collected: nothing of it reaches our standard output.
+  testing::internal::CaptureStdout();
+  auto collecting = make_printer(command, true);
+  collecting->write(every_byte(1000));
+  collecting->flush();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(collecting->command_output(), "request-id-42\nwarn\n");
+  EXPECT_EQ(read(file), every_byte(1000)) << "the printout still goes to the command";
+  // Not collected, as on a pipe: the command writes where we write.
+  testing::internal::CaptureStdout();
+  auto plain = make_printer(command);
+  plain->write(every_byte(10));
+  plain->flush();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "request-id-42\n");
+  EXPECT_EQ(plain->command_output(), "");
+}
+
 }  // namespace
 }  // namespace pmdc
