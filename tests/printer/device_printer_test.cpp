@@ -255,19 +255,19 @@ TEST_F(PrinterDevice, a_command_s_own_output_is_collected_when_asked) {
   const fs::path file = dir / "got";
   const std::string command = "|cat > '" + file.string() + "'; echo request-id-42; echo warn >&2";
   // Collected: nothing of it reaches our standard output.
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   auto collecting = make_printer(command, true);
   collecting->write(every_byte(1000));
   collecting->flush();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(collecting->command_output(), "request-id-42\nwarn\n");
   EXPECT_EQ(read(file), every_byte(1000)) << "the printout still goes to the command";
   // Not collected, as on a pipe: the command writes where we write.
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   auto plain = make_printer(command);
   plain->write(every_byte(10));
   plain->flush();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "request-id-42\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "request-id-42\n");
   EXPECT_EQ(plain->command_output(), "");
 }
 

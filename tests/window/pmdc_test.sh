@@ -146,8 +146,10 @@ check "PMDC_DISPLAY=auto opens the window too" [ "$(rc_of auto)" = "0" ]
 # example motor runs at 1200 RPM with 17.686 In*Oz; column 70 is 0.15 A,
 # below the no-load current.
 title_is() { [ "$(xdotool getwindowname "$wid" 2>/dev/null)" = "$1" ]; }
-plain="pmdc - $demo"
-at3="$plain | 3 A, 1200 RPM, 17.686 In*Oz (124.891 mN*m), 0.0210463 HP (15.6942 W), 43.5951 %"
+# The keys' hint stays at the end of the title throughout.
+hint="P print, S save, any other key ends"
+plain="pmdc - $demo - $hint"
+at3="pmdc - $demo | 3 A, 1200 RPM, 17.686 In*Oz (124.891 mN*m), 0.0210463 HP (15.6942 W), 43.5951 % - $hint"
 run readout || exit 1
 xdotool mousemove --window "$wid" 260 240
 check "the pointer at 3 A puts that operating point in the title" wait_for 10 title_is "$at3"
