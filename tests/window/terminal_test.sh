@@ -53,6 +53,14 @@ start() {
      PMDC_PRINTER='$dir/printer.prn' $* '$pmdc' '$demo'; echo \$? >rc; stty -a >stty.after; \
      echo finished; sleep 60"
   wait_for pane_has "$hint"
+  key_awaited
+}
+# The program reads keys in raw mode: a key sent before then is read as
+# part of a line.
+key_awaited() {
+  local tty
+  tty=$(tm display -p -t "$session" '#{pane_tty}')
+  wait_for sh -c "stty -F '$tty' -a 2>/dev/null | grep -q -- '-icanon'"
 }
 finished() { wait_for sh -c "tmux -L pmdc-test capture-pane -t '$session' -p | grep -q '^finished'"; }
 restored() {  # restored NAME: the modes as before, the cursor shown
