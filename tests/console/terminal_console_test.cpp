@@ -16,6 +16,7 @@
 
 #include "platform/program_stop.h"
 #include "tests/support/expect_stops.h"
+#include "tests/support/thread_state.h"
 
 namespace pmdc {
 namespace {
@@ -199,10 +200,12 @@ TEST(TerminalConsoleOnTerminal, ctrl_c_ends_a_blocked_wait_for_a_key) {
   Pty pty;
   TerminalConsole console(pty.slave, pty.slave, true);
   const pthread_t waiting = ::pthread_self();
-  // One signal, whenever it lands: before the wait, while the flag is read
-  // or during the wait, it must end the wait.
+  const pid_t waiting_id = testing::current_thread_id();
+  // The signal lands once the wait has blocked, the case a flag checked
+  // only before the wait would miss.
+  bool blocked = false;
   std::thread interrupter([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    blocked = testing::wait_until_sleeping(waiting_id);
     ::pthread_kill(waiting, SIGINT);
   });
   int code = 0;
@@ -212,6 +215,7 @@ TEST(TerminalConsoleOnTerminal, ctrl_c_ends_a_blocked_wait_for_a_key) {
     code = stop.code;
   }
   interrupter.join();
+  EXPECT_TRUE(blocked) << "the wait never blocked";
   EXPECT_EQ(code, 128 + SIGINT);
   EXPECT_TRUE(pty.canonical());
 }

@@ -9,10 +9,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -41,6 +43,7 @@ class PseudoTerminal : public ::testing::Test {
         if (n <= 0) break;
         std::lock_guard<std::mutex> lock(mutex_);
         screen_.append(buf, static_cast<std::size_t>(n));
+        arrived_.notify_all();
       }
     });
   }
@@ -50,19 +53,21 @@ class PseudoTerminal : public ::testing::Test {
     ::close(master_);
     ::close(slave_);
   }
-  // Everything written to the terminal since the last call.
-  // Waits until the output has been quiet for a while, so a loaded machine
-  // does not cut it short.
+  // Everything written to the terminal since the last call. A mark written
+  // after it comes out of the terminal behind it, so once the mark has
+  // been read, so has everything before it.
   std::string drain() {
-    std::size_t seen = 0;
-    for (int quiet = 0, round = 0; quiet < 4 && round < 100; ++round) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      std::lock_guard<std::mutex> lock(mutex_);
-      quiet = screen_.size() == seen ? quiet + 1 : 0;
-      seen = screen_.size();
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    return std::exchange(screen_, {});
+    static constexpr std::string_view MARK = "<pmdc-test-drain-mark>";
+    EXPECT_EQ(::write(slave_, MARK.data(), MARK.size()), static_cast<ssize_t>(MARK.size()));
+    std::unique_lock<std::mutex> lock(mutex_);
+    // One generous bound, far beyond what a loaded machine takes.
+    const bool marked = arrived_.wait_for(lock, std::chrono::seconds(20),
+                                          [&] { return screen_.find(MARK) != std::string::npos; });
+    EXPECT_TRUE(marked) << "the terminal's output did not arrive";
+    const std::size_t at = marked ? screen_.find(MARK) : screen_.size();
+    std::string out = screen_.substr(0, at);
+    screen_.erase(0, marked ? at + MARK.size() : at);
+    return out;
   }
   void type(const std::string& s) {
     ASSERT_EQ(::write(master_, s.data(), s.size()), static_cast<ssize_t>(s.size()));
@@ -72,6 +77,7 @@ class PseudoTerminal : public ::testing::Test {
   std::thread reader_;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
+  std::condition_variable arrived_;
   std::string screen_;
 };
 

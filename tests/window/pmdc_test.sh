@@ -47,18 +47,25 @@ ended() {  # ended NAME: waits for the run to end; true when it did
 }
 rc_of() { cat "$work/$1/rc" 2>/dev/null; }
 
+# Black, red, green, cyan, yellow and white of the chart palette, 6-bit
+# intensities 0 and 63 scaled to 0 and 255.
+want="0,0,0 0,255,0 0,255,255 255,0,0 255,255,0 255,255,255 "
+colours_of() {
+  convert "$1" -unique-colors -depth 8 txt:- |
+    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | sort | tr '\n' ' '
+}
+# The chart is drawn whole before the first frame is pushed: once the
+# window shows the chart's colours, it shows the chart.
+shows_chart() { [ "$(colours_of "$1")" = "$want" ]; }
+
 # 1. A key that is no command: the window and the PNG, then nothing done.
 run escape || exit 1
-import -window "$wid" "$work/escape/window.png"
+capture_until 20 "$wid" "$work/escape/window.png" shows_chart
 xdotool key Escape
 ended escape
 check "Escape ends the run with exit code 0" [ "$(rc_of escape)" = "0" ]
 check "the window shows what the screenshot holds" same_pixels "$work/escape/window.png" "$work/escape/chart.png"
-colours=$(convert "$work/escape/window.png" -unique-colors -depth 8 txt:- |
-  sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | sort | tr '\n' ' ')
-# Black, red, green, cyan, yellow and white of the chart palette, 6-bit
-# intensities 0 and 63 scaled to 0 and 255.
-want="0,0,0 0,255,0 0,255,255 255,0,0 255,255,0 255,255,255 "
+colours=$(colours_of "$work/escape/window.png")
 check "its colours are the chart palette's (got: $colours)" [ "$colours" = "$want" ]
 check "Escape neither prints nor saves" sh -c "! [ -s '$work/escape/printer.prn' ] && ! [ -e '$work/escape/Quenvali.Dat' ]"
 
@@ -67,7 +74,8 @@ keys() {  # keys NAME KEY PRINTS SAVES
   run "$1" || return 1
   xdotool key "$2"
   if [ "$4" = yes ]; then
-    sleep 0.3
+    # The save prompt drawn over the chart.
+    capture_until 20 "$wid" "$work/$1/prompt.png" differs_from "$work/escape/window.png"
     xdotool key Return
   fi
   ended "$1"
@@ -92,15 +100,20 @@ keys enter Return no no
 keys space space no no
 
 # 3. A name typed into the window at the save prompt, shown on the chart.
+# A first run gives the picture with the whole name, as its screenshot
+# (taken after the save) holds it; the second waits for that picture.
+run typed_reference || exit 1
+xdotool key Delete
+xdotool type typed.dat
+xdotool key Return
+ended typed_reference
 run typed || exit 1
 xdotool key Delete
-sleep 0.3
 xdotool type typed.dat
-sleep 0.3
-import -window "$wid" "$work/typed/window.png"
 typed_title="pmdc - $demo - Input data file name [Quenvali.Dat] : typed.dat"
 check "the title says the prompt and the typed name in words" \
   wait_for 10 sh -c "[ \"\$(xdotool getwindowname '$wid')\" = '$typed_title' ]"
+capture_until 20 "$wid" "$work/typed/window.png" same_pixels "$work/typed_reference/chart.png"
 xdotool key Return
 ended typed
 check "typed name: exit code 0" [ "$(rc_of typed)" = "0" ]

@@ -83,14 +83,35 @@ window_named() {
     sleep 0.1
   done
   [ -n "$id" ] || return 1
-  sleep 0.3  # the first frame is drawn right after mapping
   echo "$id"
+}
+
+# capture_until SECONDS WID FILE TEST [ARGS...]: imports the window into FILE
+# until "TEST FILE ARGS..." holds; false after the bound. A frame reaches the
+# screen some time after it is pushed, so a test waits for the picture it
+# expects rather than for a time.
+capture_until() {
+  local tries=$(($1 * 10)) wid=$2 file=$3
+  shift 3
+  for _ in $(seq "$tries"); do
+    import -window "$wid" "$file" 2>/dev/null && "$1" "$file" "${@:2}" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 same_pixels() {  # same_pixels A B: every pixel equal
   local ae
   ae=$(compare -metric AE "$1" "$2" null: 2>&1) || true
   [ "$ae" = "0" ] || { echo "   $1 and $2 differ in $ae pixels"; return 1; }
+}
+
+differs_from() {  # differs_from A B: some pixel differs
+  ! same_pixels "$1" "$2"
+}
+
+differing_pixels() {  # differing_pixels A B COUNT: exactly COUNT pixels differ
+  [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = "$3" ]
 }
 
 pixel_at() {  # pixel_at IMAGE X Y: "r,g,b"
