@@ -15,7 +15,7 @@ PMDC_DISPLAY=window "$harness" "$work/pic.png" "$title" >"$work/keys" 2>"$work/e
 pid=$!
 child_pids+=("$pid")
 wid=$(window_named "$title") || { echo "FAIL: no window appeared"; cat "$work/err"; exit 1; }
-check "the window asks for text typed into it" grep -qx "open text" "$work/keys"
+check "the window asks for text typed into it" wait_for 10 grep -qx "open text" "$work/keys"
 
 capture_until 20 "$wid" "$work/1x.png" same_pixels "$work/pic.png"
 check "window shows the adapter's pixels and colours" same_pixels "$work/1x.png" "$work/pic.png"
