@@ -9,7 +9,8 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
+#include <string>
+#include <string_view>
 
 extern char** environ;
 
@@ -18,13 +19,17 @@ namespace pmdc::testing {
 namespace {
 
 // The environment of the child: the caller's without its PMDC_ settings,
-// then PMDC_DISPLAY=none, then the run's own.
+// then PMDC_DISPLAY=none, then the run's own. A variable the run sets is
+// left out of the caller's too: getenv finds the first of two entries, and
+// package builds export SOURCE_DATE_EPOCH to every test.
 std::vector<std::string> child_environment(const std::map<std::string, std::string>& extra) {
   std::map<std::string, std::string> env{{"PMDC_DISPLAY", "none"}};
   for (const auto& [name, value] : extra) env[name] = value;
   std::vector<std::string> entries;
   for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "PMDC_", 5) != 0) entries.emplace_back(*e);
+    const std::string_view entry(*e);
+    const std::string name(entry.substr(0, entry.find('=')));
+    if (name.rfind("PMDC_", 0) != 0 && env.count(name) == 0) entries.emplace_back(*e);
   }
   for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
   return entries;
