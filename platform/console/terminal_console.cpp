@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
+#include <string_view>
 #include <optional>
 
 #include "platform/console/key_decoder.h"
@@ -37,6 +39,9 @@ TerminalConsole::TerminalConsole(int in_fd, int out_fd, bool handle_signals)
     : in_fd_(in_fd), out_fd_(out_fd), saved_(std::make_unique<Saved>()) {
   input_is_terminal_ = ::isatty(in_fd_) == 1 && ::tcgetattr(in_fd_, &saved_->terminal) == 0;
   output_is_terminal_ = ::isatty(out_fd_) == 1;
+  // A dumb terminal shows colour sequences as litter.
+  const char* term = std::getenv("TERM");
+  colours_ = output_is_terminal_ && !(term && std::string_view(term) == "dumb");
   if (handle_signals) {
     saved_->signals.emplace();
     handle_signals_ = true;
@@ -77,7 +82,7 @@ void TerminalConsole::goto_xy(int column, int row) {
 }
 
 void TerminalConsole::text_color(int foreground, int background) {
-  if (!output_is_terminal_) return;
+  if (!colours_) return;
   const int fg = (foreground & 8 ? 90 : 30) + ansi_colour(foreground);
   const int bg = (background & 8 ? 100 : 40) + ansi_colour(background);
   send("\x1b[0;" + std::to_string(fg) + ";" + std::to_string(bg) + "m");

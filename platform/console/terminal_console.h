@@ -56,6 +56,7 @@ class TerminalConsole final : public Console {
   int out_fd_;
   bool input_is_terminal_ = false;
   bool output_is_terminal_ = false;
+  bool colours_ = false;
   bool input_ended_ = false;
   bool raw_ = false;
   bool colours_changed_ = false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/screen/capture.h"
+#include "platform/screen/escaped.h"
 #include "platform/screen/terminal_preview.h"
 #if defined(PMDC_HAVE_SDL)
 #include "platform/screen/sdl_window.h"
@@ -30,12 +31,15 @@ class WindowDisplay final : public Display, public WindowInput {
 
   bool open() override {
     std::string error;
+    quiet_failure_.clear();
     if (!window_.open(shown_title(), screen::SCREEN_WIDTH, screen::SCREEN_HEIGHT, error)) {
       if (!quiet_) report(error);
+      if (window_.display_named()) quiet_failure_ = error;
       return false;
     }
     return true;
   }
+  std::string quiet_failure() const override { return quiet_failure_; }
   void close() override { window_.close(); }
   void show(const screen::Frame& frame) override {
     if (window_.is_open()) window_.show(frame);
@@ -64,6 +68,7 @@ class WindowDisplay final : public Display, public WindowInput {
   std::string title_ = "pmdc";
   std::string text_line_;
   bool quiet_ = false;
+  std::string quiet_failure_;
   screen::SdlWindow window_;
 };
 #endif
@@ -147,14 +152,22 @@ class FirstThatOpens final : public Display {
   explicit FirstThatOpens(std::vector<std::unique_ptr<Display>> candidates)
       : candidates_(std::move(candidates)) {}
 
+  // A display server that was named but could not be reached is said once,
+  // with where the chart went instead; none named is the usual headless run.
   bool open() override {
+    std::string unreached;
+    chosen_ = &none_;
     for (auto& candidate : candidates_) {
       if (candidate->open()) {
         chosen_ = candidate.get();
-        return true;
+        break;
       }
+      if (unreached.empty()) unreached = candidate->quiet_failure();
     }
-    chosen_ = &none_;
+    if (!unreached.empty()) {
+      report(unreached + (chosen_ == &none_ ? "; the chart is not shown"
+                                            : "; the chart is shown in the terminal instead"));
+    }
     return true;
   }
   void close() override {
@@ -230,7 +243,8 @@ std::unique_ptr<Display> make_display(const DisplaySettings& settings, std::stri
     if (settings.console_is_terminal) candidates.push_back(std::make_unique<TerminalDisplay>(true));
     return std::make_unique<FirstThatOpens>(std::move(candidates));
   }
-  error = "PMDC_DISPLAY must be window, terminal, none or auto, not \"" + settings.display + "\"";
+  error = "PMDC_DISPLAY must be window, terminal, none or auto, not \"" +
+          screen::escaped(settings.display) + "\"";
   return nullptr;
 }
 

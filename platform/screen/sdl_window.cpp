@@ -1,9 +1,16 @@
 #include "platform/screen/sdl_window.h"
 
-#include <cstdlib>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/screen/escaped.h"
 #include "platform/screen/sdl_keys.h"
 #include "platform/screen/sdl_library.h"
+#include "platform/signals/terminal_rescue.h"
 
 namespace pmdc::screen {
 namespace {
@@ -22,6 +29,69 @@ void set_hints() {
   // Leaves the desktop's compositor and screen saver alone.
   sdl().SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   sdl().SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // Measured under Xvfb from start to the chart: the default (OpenGL)
+  // renderer and a GL-backed window surface took about 170 ms and made the
+  // window twice; the software renderer drawing through the X server's
+  // shared memory takes about 90 ms with one window. A 640 x 480 picture
+  // scaled by whole steps needs nothing more. The environment still wins.
+  sdl().SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+const char* environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : nullptr;
+}
+
+// The display servers the environment names, for a message.
+std::string named_displays() {
+  std::string names;
+  for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+    if (const char* value = environment(name)) {
+      names += (names.empty() ? "" : " or ") + std::string(name) + "=" + escaped(value);
+    }
+  }
+  return names;
+}
+
+// The display libraries write their own complaints to standard error while
+// they look for a server; what went wrong is said once, by us.
+class QuietStandardError {
+ public:
+  QuietStandardError() : saved_(::fcntl(2, F_DUPFD_CLOEXEC, 3)) {
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, 2);
+    ::close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_;
+};
+
+// Xlib ends the process when its connection is lost (the server ended, the
+// window killed); it must not leave the terminal raw or print its own text.
+extern "C" int connection_lost(void*) {
+  terminal_rescue::restore();
+  static const char message[] = "pmdc: the connection to the display server was lost\n";
+  (void)!::write(2, message, sizeof message - 1);
+  ::_exit(1);
+}
+
+void catch_lost_connection() {
+  void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!x11) return;  // not the X11 driver
+  using Handler = int (*)(void*);
+  using SetHandler = Handler (*)(Handler);
+  auto set = reinterpret_cast<SetHandler>(::dlsym(x11, "XSetIOErrorHandler"));
+  if (set) set(connection_lost);
+  ::dlclose(x11);
 }
 
 // SDL falls back to drivers that draw into memory when no display server
@@ -43,17 +113,24 @@ bool start_video(std::string& error) {
   // its complaints on standard error.
   if (!set("SDL_VIDEODRIVER") && !set("WAYLAND_DISPLAY"))
     sdl().SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  if (sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    const char* display = std::getenv("DISPLAY");
-    error = std::string("cannot reach the display server") +
-            (display ? std::string(" at DISPLAY=") + display : std::string()) + " (" +
-            sdl().GetError() + ")";
+  int started = 0;
+  {
+    QuietStandardError quiet;
+    started = sdl().InitSubSystem(SDL_INIT_VIDEO);
+  }
+  if (started != 0) {
+    const std::string names = named_displays();
+    error = "cannot reach the display server" + (names.empty() ? "" : " at " + names) + " (" +
+            escaped(sdl().GetError()) + ")";
     return false;
   }
+  catch_lost_connection();
   const std::string driver = sdl().GetCurrentVideoDriver() ? sdl().GetCurrentVideoDriver() : "";
   if (driver.empty() || driver == "offscreen" || driver == "dummy") {
     sdl().QuitSubSystem(SDL_INIT_VIDEO);
-    error = "no display server to open a window on";
+    const std::string names = named_displays();
+    error = names.empty() ? "no display server to open a window on"
+                          : "cannot reach the display server at " + names;
     return false;
   }
   return true;
@@ -67,7 +144,12 @@ SdlWindow::~SdlWindow() {
 
 bool SdlWindow::open(const std::string& title, int width, int height, std::string& error) {
   close();
-  if (!start_video(error)) return false;
+  display_named_ = false;
+  if (!start_video(error)) {
+    std::string unused;
+    display_named_ = sdl_library(unused) && (environment("DISPLAY") || environment("WAYLAND_DISPLAY"));
+    return false;
+  }
   video_started_ = true;
   window_ = sdl().CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

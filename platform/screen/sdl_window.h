@@ -25,6 +25,9 @@ class SdlWindow {
   // A resizable window of width x height logical pixels; false with the
   // reason in error when none can be opened.
   bool open(const std::string& title, int width, int height, std::string& error);
+  // After a failed open: whether a display server was named (DISPLAY,
+  // WAYLAND_DISPLAY) and could not be reached.
+  bool display_named() const { return display_named_; }
   void close();
   bool is_open() const { return window_ != nullptr; }
 
@@ -48,6 +51,7 @@ class SdlWindow {
   vga::Rgb8 border_{};
   bool close_requested_ = false;
   bool video_started_ = false;
+  bool display_named_ = false;
 };
 
 }  // namespace pmdc::screen

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -149,6 +150,7 @@ struct Pty {
 
 TEST(TerminalConsoleOnTerminal, screen_control_uses_ansi_sequences) {
   Pty pty;
+  ::setenv("TERM", "xterm", 1);
   {
     TerminalConsole console(pty.slave, pty.slave, false);
     EXPECT_TRUE(console.is_terminal());
@@ -162,6 +164,18 @@ TEST(TerminalConsoleOnTerminal, screen_control_uses_ansi_sequences) {
 
 // Raw only while a key is awaited: once it is read, the terminal is as it
 // was, so nothing that ends the run afterwards can leave it raw.
+TEST(TerminalConsoleOnTerminal, a_dumb_terminal_gets_no_colour_sequences) {
+  Pty pty;
+  ::setenv("TERM", "dumb", 1);
+  {
+    TerminalConsole console(pty.slave, pty.slave, false);
+    console.clear_screen();
+    console.text_color(14, 1);
+    console.write("x");
+  }
+  EXPECT_EQ(drain(pty.master), "\x1b[2J\x1b[Hx");
+}
+
 TEST(TerminalConsoleOnTerminal, keys_are_read_raw_and_the_terminal_is_restored_once_read) {
   Pty pty;
   ASSERT_TRUE(pty.canonical());
