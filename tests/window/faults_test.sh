@@ -69,7 +69,7 @@ if command -v tmux >/dev/null 2>&1 && command -v xkill >/dev/null 2>&1; then
   tmux new-session -d -s "$session" -x 100 -y 30 \
     "cd '$work/lost' && stty -a >stty.before; DISPLAY='$DISPLAY' PMDC_DISPLAY=window '$pmdc' '$demo' \
      2>stderr; echo \$? >rc; stty -a >stty.after; sleep 60"
-  wid=$(window_named "pmdc - $demo")
+  wid=$(window_named "pmdc - $demo - .*")
   # The key wait has put the terminal in raw mode once stty shows -icanon.
   tty=$(tmux display -p -t "$session" '#{pane_tty}')
   wait_for 10 sh -c "stty -a <'$tty' | grep -q -- '-icanon'"
