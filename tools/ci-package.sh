@@ -41,7 +41,11 @@ else
     tar -xf - -C "$work/pmdc-$version"
 fi
 (cd "$work/pmdc-$version" && dpkg-buildpackage -us -uc -b -j"$JOBS") >"$work/build.log" 2>&1 ||
-  { tail -n 80 "$work/build.log"; fail "dpkg-buildpackage failed"; }
+  {
+    grep -B 2 -A 12 -E ': Failure$|\*\*\*Failed' "$work/build.log" | head -n 150
+    tail -n 40 "$work/build.log"
+    fail "dpkg-buildpackage failed"
+  }
 grep -E "tests passed|tests failed" "$work/build.log" || true
 deb=$(ls "$work"/pmdc_"$version"_*.deb)
 dpkg-deb -I "$deb" | sed -n 's/^ \(Depends\|Recommends\):/  \1:/p'
