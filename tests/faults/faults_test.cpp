@@ -22,12 +22,13 @@
 #include <vector>
 
 #include "program_run.h"
+#include "tests/support/paths.h"
 #include "tests/support/temp_dir.h"
 
 namespace pmdc::testing {
 namespace {
 
-const std::string DEMO_FILE = std::string(PMDC_SOURCE) + "/examples/demo.dat";
+const std::string DEMO_FILE = testing::source_path("examples/demo.dat");
 const std::string INSTRUCTIONS =
     "P : Print graphics on your printer.\nS : Save motor data in a text file.\n\n";
 const std::string VS = "Input motor power supply voltage  (Volts) : ";
@@ -93,12 +94,11 @@ TEST_P(LostStandardOutput, is_one_line_on_standard_error_and_exit_code_1) {
   EXPECT_EQ(ended.err, "pmdc: standard output could not be written: No space left on device\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, LostStandardOutput,
-    ::testing::Values(LostOutputCase{"help", {"--help"}, ""},
-                      LostOutputCase{"version", {"--version"}, ""},
-                      LostOutputCase{"whole_run", {DEMO_FILE}, "x"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, LostStandardOutput,
+                         ::testing::Values(LostOutputCase{"help", {"--help"}, ""},
+                                           LostOutputCase{"version", {"--version"}, ""},
+                                           LostOutputCase{"whole_run", {DEMO_FILE}, "x"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ClosedStandardStreams, a_closed_input_is_empty_not_the_data_file) {
   TempDir dir;
@@ -217,22 +217,57 @@ TEST_P(SignalWhileBlocked, ends_the_run_at_once_with_128_plus_the_signal) {
   EXPECT_TRUE(nothing_left_running());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, SignalWhileBlocked,
-    ::testing::Values(
-        SignalCase{"data_file_fifo_that_never_delivers", {"m.fifo"}, true, {"m.fifo"}, {}, "",
-                   READ, SIGTERM},
-        SignalCase{"data_file_fifo_without_a_writer", {"in.fifo"}, false, {"in.fifo"}, {}, "",
-                   OPEN, SIGINT},
-        SignalCase{"save_to_a_fifo_without_a_reader", {"f.fifo"}, false, {DEMO_FILE}, {},
-                   "sf.fifo\n", OPEN, SIGHUP},
-        SignalCase{"printer_fifo_without_a_reader", {"p.fifo"}, false, {DEMO_FILE},
-                   {{"PMDC_PRINTER", "p.fifo"}}, "p", OPEN, SIGTERM},
-        SignalCase{"printer_command_that_never_reads", {}, false, {DEMO_FILE},
-                   {{"PMDC_PRINTER", "|sleep 1000"}}, "p", WAIT, SIGTERM},
-        SignalCase{"slow_printer_command", {}, false, {DEMO_FILE},
-                   {{"PMDC_PRINTER", "|sleep 1000; cat >/dev/null"}}, "p", WAIT, SIGINT}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, SignalWhileBlocked,
+                         ::testing::Values(SignalCase{"data_file_fifo_that_never_delivers",
+                                                      {"m.fifo"},
+                                                      true,
+                                                      {"m.fifo"},
+                                                      {},
+                                                      "",
+                                                      READ,
+                                                      SIGTERM},
+                                           SignalCase{"data_file_fifo_without_a_writer",
+                                                      {"in.fifo"},
+                                                      false,
+                                                      {"in.fifo"},
+                                                      {},
+                                                      "",
+                                                      OPEN,
+                                                      SIGINT},
+                                           SignalCase{"save_to_a_fifo_without_a_reader",
+                                                      {"f.fifo"},
+                                                      false,
+                                                      {DEMO_FILE},
+                                                      {},
+                                                      "sf.fifo\n",
+                                                      OPEN,
+                                                      SIGHUP},
+                                           SignalCase{"printer_fifo_without_a_reader",
+                                                      {"p.fifo"},
+                                                      false,
+                                                      {DEMO_FILE},
+                                                      {{"PMDC_PRINTER", "p.fifo"}},
+                                                      "p",
+                                                      OPEN,
+                                                      SIGTERM},
+                                           SignalCase{"printer_command_that_never_reads",
+                                                      {},
+                                                      false,
+                                                      {DEMO_FILE},
+                                                      {{"PMDC_PRINTER", "|sleep 1000"}},
+                                                      "p",
+                                                      WAIT,
+                                                      SIGTERM},
+                                           SignalCase{
+                                               "slow_printer_command",
+                                               {},
+                                               false,
+                                               {DEMO_FILE},
+                                               {{"PMDC_PRINTER", "|sleep 1000; cat >/dev/null"}},
+                                               "p",
+                                               WAIT,
+                                               SIGINT}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SignalsIgnoredAtStart, stay_ignored) {
   TempDir dir;
@@ -289,7 +324,8 @@ TEST_P(HangUp, ends_the_run_with_129) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, HangUp,
                          ::testing::Values(HangUpCase{"at_a_value_prompt", {}, VS},
-                                           HangUpCase{"at_the_key_wait", {DEMO_FILE}, "text file."}),
+                                           HangUpCase{
+                                               "at_the_key_wait", {DEMO_FILE}, "text file."}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct WayOutCase {
@@ -333,24 +369,24 @@ Launch with_file_limit(rlim_t bytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, WayOutAfterTheKey,
-    ::testing::Values(
-        WayOutCase{"file_size_limit_while_printing", with_file_limit(1024),
-                   [](ProgramRun& run) { run.type("p"); }, 1},
-        WayOutCase{"two_ctrl_c_while_printing_to_a_command_that_ignores_them",
-                   with_printer("|trap '' INT; sleep 1000"),
-                   [](ProgramRun& run) {
-                     run.type("p");
-                     ASSERT_TRUE(run.wait_for([&] { return run.blocked_in(WAIT); }));
-                     run.signal(SIGINT);
-                     run.signal(SIGINT);
-                   },
-                   128 + SIGINT},
-        WayOutCase{"closed_output_pipe_at_the_failure_line", with_printer("/nonexistent/x"),
-                   [](ProgramRun& run) {
-                     run.close_output_reader();
-                     run.type("p");
-                   },
-                   128 + SIGPIPE}),
+    ::testing::Values(WayOutCase{"file_size_limit_while_printing", with_file_limit(1024),
+                                 [](ProgramRun& run) { run.type("p"); }, 1},
+                      WayOutCase{"two_ctrl_c_while_printing_to_a_command_that_ignores_them",
+                                 with_printer("|trap '' INT; sleep 1000"),
+                                 [](ProgramRun& run) {
+                                   run.type("p");
+                                   ASSERT_TRUE(run.wait_for([&] { return run.blocked_in(WAIT); }));
+                                   run.signal(SIGINT);
+                                   run.signal(SIGINT);
+                                 },
+                                 128 + SIGINT},
+                      WayOutCase{"closed_output_pipe_at_the_failure_line",
+                                 with_printer("/nonexistent/x"),
+                                 [](ProgramRun& run) {
+                                   run.close_output_reader();
+                                   run.type("p");
+                                 },
+                                 128 + SIGPIPE}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -387,17 +423,16 @@ TEST_P(SaveNameEnd, ends_the_name_on_every_presenter) {
   EXPECT_EQ(read_file(dir.path("motor.dat")), read_file(dir.path("reference.dat")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, SaveNameEnd,
-    ::testing::Values(NameEndCase{"preview_line_feed", "auto", "\n"},
-                      NameEndCase{"preview_carriage_return", "auto", "\r"},
-                      NameEndCase{"preview_cr_lf", "auto", "\r\n"},
-                      NameEndCase{"preview_end_of_input", "auto", ""},
-                      NameEndCase{"console_line_feed", "none", "\n"},
-                      NameEndCase{"console_carriage_return", "none", "\r"},
-                      NameEndCase{"console_cr_lf", "none", "\r\n"},
-                      NameEndCase{"console_end_of_input", "none", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, SaveNameEnd,
+                         ::testing::Values(NameEndCase{"preview_line_feed", "auto", "\n"},
+                                           NameEndCase{"preview_carriage_return", "auto", "\r"},
+                                           NameEndCase{"preview_cr_lf", "auto", "\r\n"},
+                                           NameEndCase{"preview_end_of_input", "auto", ""},
+                                           NameEndCase{"console_line_feed", "none", "\n"},
+                                           NameEndCase{"console_carriage_return", "none", "\r"},
+                                           NameEndCase{"console_cr_lf", "none", "\r\n"},
+                                           NameEndCase{"console_end_of_input", "none", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SaveName, a_name_longer_than_255_characters_is_never_cut) {
   TempDir dir;
@@ -446,8 +481,7 @@ TEST_P(DescriptorAlias, is_written_directly_and_the_file_behind_it_kept) {
   const bool data = c.written == "data";
   if (!data) reference.env = {{"PMDC_SCREENSHOT", dir.path("reference.png")}};
   ASSERT_EQ(run_to_end(dir.path(), reference, data ? "sreference.dat\n" : "x").code, 0);
-  const std::string expected_tail =
-      read_file(dir.path(data ? "reference.dat" : "reference.png"));
+  const std::string expected_tail = read_file(dir.path(data ? "reference.dat" : "reference.png"));
 
   const std::string log = dir.file("run.log", "EARLIER\n");
   // As /dev/stdout is, but where a regressed program run as root could only

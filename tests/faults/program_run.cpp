@@ -13,20 +13,23 @@
 #include <cstdio>
 #include <fstream>
 
+#include "tests/support/paths.h"
+
 namespace pmdc::testing {
 namespace {
 
 constexpr auto GENEROUS = std::chrono::seconds(30);
 
-[[noreturn]] void start_child(const std::string& directory, const Launch& launch,
-                              int in_read, int out_write, int err_write, int slave) {
+[[noreturn]] void start_child(const std::string& directory, const Launch& launch, int in_read,
+                              int out_write, int err_write, int slave) {
   if (launch.in == Stream::terminal || launch.out == Stream::terminal) {
     ::setsid();
     ::ioctl(slave, TIOCSCTTY, 0);
   }
   const int full = ::open("/dev/full", O_WRONLY);
-  const int appended =
-      launch.out_file.empty() ? -1 : ::open(launch.out_file.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666);
+  const int appended = launch.out_file.empty()
+                           ? -1
+                           : ::open(launch.out_file.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666);
   const auto place = [&](Stream kind, int fd, int pipe_end) {
     if (kind == Stream::pipe) ::dup2(pipe_end, fd);
     if (kind == Stream::terminal) ::dup2(slave, fd);
@@ -59,7 +62,7 @@ constexpr auto GENEROUS = std::chrono::seconds(30);
   ::unsetenv("PMDC_SCREENSHOT");
   ::setenv("PMDC_DISPLAY", "none", 1);
   for (const auto& [name, value] : launch.env) ::setenv(name.c_str(), value.c_str(), 1);
-  const std::string exe = PMDC_PROGRAM;
+  const std::string exe = program_path();
   std::vector<char*> argv{const_cast<char*>(exe.c_str())};
   for (const std::string& a : launch.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

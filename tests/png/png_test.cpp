@@ -228,7 +228,8 @@ TEST(EncodePng, every_depth_decodes_to_the_same_indexes) {
     EXPECT_EQ(d.width, static_cast<std::uint32_t>(c.width));
     EXPECT_EQ(d.palette.size(), static_cast<std::size_t>(c.colours));
     EXPECT_EQ(d.pixels, image.index);
-    EXPECT_EQ(d.x_per_metre, c.dpi == 0 ? 0u : static_cast<std::uint32_t>(std::lround(c.dpi / 0.0254)));
+    EXPECT_EQ(d.x_per_metre,
+              c.dpi == 0 ? 0u : static_cast<std::uint32_t>(std::lround(c.dpi / 0.0254)));
   }
 }
 

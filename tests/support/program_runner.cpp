@@ -12,8 +12,6 @@
 #include <string>
 #include <string_view>
 
-extern char** environ;
-
 namespace pmdc::testing {
 
 namespace {
@@ -31,7 +29,12 @@ std::vector<std::string> child_environment(const std::map<std::string, std::stri
     const std::string name(entry.substr(0, entry.find('=')));
     if (name.rfind("PMDC_", 0) != 0 && env.count(name) == 0) entries.emplace_back(*e);
   }
-  for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
+  for (const auto& [name, value] : env) {
+    std::string entry = name;
+    entry += '=';
+    entry += value;
+    entries.push_back(std::move(entry));
+  }
   return entries;
 }
 
