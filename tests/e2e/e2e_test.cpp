@@ -25,7 +25,7 @@ class Sandbox : public pmdc::testing::TempDir {
                      std::map<std::string, std::string> env = {},
                      const std::string& stdin_path = {}) const {
     env.emplace("PMDC_PRINTER", path("printer.out"));
-    pmdc::testing::ProgramRun run;
+    pmdc::testing::ProgramRequest run;
     run.args = args;
     run.input = input;
     run.env = std::move(env);

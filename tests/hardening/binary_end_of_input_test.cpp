@@ -37,7 +37,7 @@ class BinaryEndOfInput : public ::testing::TestWithParam<Case> {
 
 TEST_P(BinaryEndOfInput, program_ends_by_itself_with_the_stage_code) {
   const Case& c = GetParam();
-  pmdc::testing::ProgramRun run;
+  pmdc::testing::ProgramRequest run;
   if (c.data_file) run.args.push_back(dir_.file("motor.dat", c.data_file));
   run.stdin_path = dir_.file("stdin.txt", c.stdin_bytes);
   run.env["PMDC_PRINTER"] = dir_.path("printout.prn");

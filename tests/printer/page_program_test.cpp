@@ -41,7 +41,7 @@ constexpr Paper LETTER{"letter", 215.9, 279.4};
 // the dynamic loader says there.
 ProgramOutcome run(const ScratchDirectory& dir, const std::map<std::string, std::string>& env,
                    const std::string& key = "P", std::vector<std::string> args = {DEMO}) {
-  testing::ProgramRun run;
+  testing::ProgramRequest run;
   run.args = std::move(args);
   run.input = key;
   run.env = env;
@@ -306,7 +306,7 @@ TEST(PageDocument, document_too_large_for_the_file_leaves_it_as_it_was) {
   // A file size limit of 8 KiB: the document cannot fit after what is there.
   const std::string script =
       "trap '' XFSZ; ulimit -f 16; exec '" + testing::program_path() + "' '" + DEMO + "'";
-  testing::ProgramRun run;
+  testing::ProgramRequest run;
   run.program = "/bin/sh";
   run.args = {"-c", script};
   run.input = "P";

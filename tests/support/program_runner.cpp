@@ -45,7 +45,7 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return out;
 }
 
-[[noreturn]] void exec_child(const ProgramRun& run, const std::array<int, 6>& fds,
+[[noreturn]] void exec_child(const ProgramRequest& run, const std::array<int, 6>& fds,
                              std::vector<char*>& argv, std::vector<char*>& envp) {
   const int in = run.stdin_path.empty() ? fds[0] : ::open(run.stdin_path.c_str(), O_RDONLY);
   const int err = run.merge_err ? fds[3] : fds[5];
@@ -60,7 +60,7 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-ProgramOutcome run_program(const ProgramRun& run) {
+ProgramOutcome run_program(const ProgramRequest& run) {
   // Prepared before the fork: the child only calls what is safe there.
   std::vector<std::string> args{run.program.empty() ? program_path() : run.program};
   args.insert(args.end(), run.args.begin(), run.args.end());
@@ -122,24 +122,12 @@ ProgramOutcome run_program(const ProgramRun& run) {
 ProgramOutcome run_program(const std::filesystem::path& cwd, const std::vector<std::string>& args,
                            const std::string& input,
                            const std::map<std::string, std::string>& env) {
-  ProgramRun run;
+  ProgramRequest run;
   run.args = args;
   run.input = input;
   run.env = env;
   run.cwd = cwd;
   return run_program(run);
-}
-
-std::string program_path() {
-  return PMDC_PROGRAM;
-}
-
-std::string source_path(const std::string& relative) {
-  return std::string(PMDC_SOURCE_DIR) + "/" + relative;
-}
-
-std::string build_path(const std::string& relative) {
-  return std::string(PMDC_BINARY_DIR) + "/" + relative;
 }
 
 std::string last_line(const std::string& out) {

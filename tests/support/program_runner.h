@@ -11,7 +11,7 @@
 
 namespace pmdc::testing {
 
-struct ProgramRun {
+struct ProgramRequest {
   std::vector<std::string> args;
   std::string input;  // fed through a pipe that closes after it
   // Set on top of PMDC_DISPLAY=none; every other PMDC_ setting of the
@@ -34,7 +34,7 @@ struct ProgramOutcome {
 // going then is killed and reported as timed out.
 inline constexpr int PROGRAM_BOUND_SECONDS = 60;
 
-ProgramOutcome run_program(const ProgramRun& run);
+ProgramOutcome run_program(const ProgramRequest& run);
 // The common case: arguments, console input and settings, run in cwd.
 ProgramOutcome run_program(const std::filesystem::path& cwd, const std::vector<std::string>& args,
                            const std::string& input,
