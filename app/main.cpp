@@ -18,6 +18,7 @@
 #include "platform/program_stop.h"
 #include "platform/screen/key_source.h"
 #include "platform/screen/presenters.h"
+#include "platform/screen/terminal_query.h"
 #include "platform/signals/signals.h"
 #include "platform/vga/adapter.h"
 
@@ -55,6 +56,9 @@ int run(const std::vector<std::string>& args) {
   // Results on standard output leave it to them alone.
   TerminalConsole console(STDIN_FILENO,
                           options.writes_standard_output() ? STDERR_FILENO : STDOUT_FILENO);
+  // The preview's question to the terminal is answered on the console's
+  // input too: the answer is the preview's to recognise, never a key.
+  console.drop_replies_by(screen::reply_length);
   // The adapter's memory is larger than some stacks: it lives on the heap.
   const auto adapter = std::make_unique<vga::Adapter>();
   DisplaySettings display_settings;

@@ -223,6 +223,26 @@ std::optional<std::string> TerminalConsole::read_line() {
   return line;
 }
 
+// An answer to a question the program asked the terminal may come late
+// (a slow link), even in pieces: it is never a key, whenever it arrives.
+// True while what is there is the unfinished start of one.
+bool TerminalConsole::drop_replies() {
+  while (reply_length_ && !buffer_.empty()) {
+    const std::size_t n = reply_length_(buffer_);
+    if (n == 0) return false;
+    if (n == std::string_view::npos) {
+      // Three bytes in, no key sends the like; shorter, it may be Escape.
+      if (buffer_.size() >= REPLY_CERTAIN && buffer_.size() <= MAX_REPLY) return true;
+      if (buffer_.size() > MAX_REPLY || input_ended_ || fill(ESCAPE_WAIT_MS) != Fill::data) {
+        return false;
+      }
+      continue;
+    }
+    buffer_.erase(0, std::min(n, buffer_.size()));
+  }
+  return false;
+}
+
 KeyRead TerminalConsole::read_key(int timeout_ms) {
   check_interrupt();
   if (!pending_keys_.empty()) {
@@ -231,7 +251,9 @@ KeyRead TerminalConsole::read_key(int timeout_ms) {
     return {KeyRead::Kind::key, code};
   }
   enter_raw();
-  if (buffer_.empty()) {
+  for (;;) {
+    const bool unfinished_reply = drop_replies();
+    if (!buffer_.empty() && !unfinished_reply) break;
     const Fill got = fill(timeout_ms);
     if (got == Fill::timeout) return {KeyRead::Kind::timeout, 0};
     if (got == Fill::end) {

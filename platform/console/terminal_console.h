@@ -31,6 +31,12 @@ class TerminalConsole final : public Console {
   KeyRead read_key(int timeout_ms) override;
   bool is_terminal() const override { return output_is_terminal_; }
   bool input_is_terminal() const { return input_is_terminal_; }
+  // The length of a terminal's answer at the start of bytes (0: none,
+  // npos: one not complete yet), from whoever asks the terminal questions.
+  using ReplyLength = std::size_t (*)(std::string_view bytes);
+  // Answers of that form are dropped from the keys.
+  void drop_replies_by(ReplyLength reply_length) { reply_length_ = reply_length; }
+
   // The errno of the first write to the output that failed, or 0.
   int output_error() const { return output_error_; }
 
@@ -41,6 +47,10 @@ class TerminalConsole final : public Console {
   static constexpr std::size_t MAX_LINE_SCAN = 1 << 20;
   // How long the rest of an escape sequence may take to arrive.
   static constexpr int ESCAPE_WAIT_MS = 100;
+  // An unfinished terminal answer this long is surely one; longer than the
+  // most an answer holds, it is taken as keys after all.
+  static constexpr std::size_t REPLY_CERTAIN = 3;
+  static constexpr std::size_t MAX_REPLY = 256;
 
  private:
   enum class Fill { data, timeout, end };
@@ -48,6 +58,7 @@ class TerminalConsole final : public Console {
   int wait_for_input(int timeout_ms);
   void check_interrupt();
   void stop_if_hung_up(bool read_failed);
+  bool drop_replies();
   void enter_raw();
   void leave_raw();
   void send(std::string_view bytes);
@@ -62,6 +73,7 @@ class TerminalConsole final : public Console {
   bool colours_changed_ = false;
   bool handle_signals_ = false;
   int output_error_ = 0;
+  ReplyLength reply_length_ = nullptr;
   std::string buffer_;  // bytes read from in_fd_ and not used yet
   std::deque<std::uint8_t> pending_keys_;
   // The terminal settings and signal handlers to put back (system types).

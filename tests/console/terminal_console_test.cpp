@@ -176,6 +176,31 @@ TEST(TerminalConsoleOnTerminal, a_dumb_terminal_gets_no_colour_sequences) {
   EXPECT_EQ(drain(pty.master), "\x1b[2J\x1b[Hx");
 }
 
+// A stand-in for the terminal query's rule: "ESC [ ? ... c" is an answer.
+std::size_t answer_length(std::string_view bytes) {
+  const std::string_view start = "\x1b[?";
+  if (bytes.size() < start.size()) return start.substr(0, bytes.size()) == bytes ? std::string_view::npos : 0;
+  if (bytes.substr(0, start.size()) != start) return 0;
+  const std::size_t end = bytes.find('c');
+  return end == std::string_view::npos ? std::string_view::npos : end + 1;
+}
+
+TEST(TerminalConsoleOnTerminal, a_late_answer_of_the_terminal_is_never_a_key) {
+  Pty pty;
+  TerminalConsole console(pty.slave, pty.slave, false);
+  console.drop_replies_by(answer_length);
+  EXPECT_EQ(console.read_key(0).kind, KeyRead::Kind::timeout);
+  pty.type("\x1b[?62;4cp");
+  EXPECT_EQ(console.read_key(-1).code, 'p');
+  // In two pieces, and alone: still dropped, and the wait goes on.
+  pty.type("\x1b[?6");
+  EXPECT_EQ(console.read_key(0).kind, KeyRead::Kind::timeout);
+  pty.type("2c");
+  EXPECT_EQ(console.read_key(0).kind, KeyRead::Kind::timeout);
+  pty.type("s");
+  EXPECT_EQ(console.read_key(-1).code, 's');
+}
+
 TEST(TerminalConsoleOnTerminal, keys_are_read_raw_and_the_terminal_is_restored_once_read) {
   Pty pty;
   ASSERT_TRUE(pty.canonical());

@@ -511,3 +511,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace pmdc::testing
+
+namespace pmdc::testing {
+namespace {
+
+// The terminal preview asks the terminal what it can draw; on a slow link
+// the answer comes after the question's wait, while the key is awaited.
+TEST(TerminalAnswer, arriving_late_is_never_the_command_key) {
+  TempDir dir;
+  Launch plain;
+  plain.args = {DEMO_FILE};
+  plain.env = {{"PMDC_PRINTER", dir.path("reference.prn")}};
+  ASSERT_EQ(run_to_end(dir.path(), plain, "p").code, 0);
+  Launch launch;
+  launch.args = {DEMO_FILE};
+  launch.in = launch.out = Stream::terminal;
+  launch.env = {{"PMDC_DISPLAY", "terminal"}, {"PMDC_PRINTER", dir.path("printer.prn")},
+                {"TERM", "xterm"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+  ProgramRun run(dir.path(), launch);
+  ASSERT_TRUE(run.wait_for([&] { return run.blocked_in(KEY_WAIT); }));
+  run.type("\x1b[?62;4c");
+  run.type("p");
+  EXPECT_EQ(run.finish().code, 0);
+  EXPECT_FALSE(read_file(dir.path("reference.prn")).empty());
+  EXPECT_EQ(read_file(dir.path("printer.prn")), read_file(dir.path("reference.prn")));
+}
+
+}  // namespace
+}  // namespace pmdc::testing
