@@ -11,6 +11,7 @@
 #include "platform/screen/capture.h"
 #include "platform/screen/escaped.h"
 #include "platform/screen/terminal_preview.h"
+#include "platform/signals/signals.h"
 #if defined(PMDC_HAVE_SDL)
 #include "platform/screen/sdl_window.h"
 #endif
@@ -111,7 +112,9 @@ class TerminalDisplay final : public Display {
   }
   int refresh_ms() const override { return preview_ ? 100 : -1; }
   void tick() override {
-    if (preview_ && !(preview_->size() == size_)) paint(true);
+    // Back from a stop (Ctrl-Z, fg): the screen was the shell's meanwhile.
+    const bool resumed = take_resumed();
+    if (preview_ && (resumed || !(preview_->size() == size_))) paint(true);
   }
 
   // The save prompt and the name typed at it are drawn on the chart, which

@@ -1,3 +1,4 @@
+#include "platform/signals/terminal_rescue.h"
 #include "platform/screen/terminal_preview.h"
 
 #include <fcntl.h>
@@ -142,7 +143,9 @@ TerminalSize TerminalPreview::size() const {
 // its own raw mode and keeps track of that itself.
 void TerminalPreview::enter() {
   if (active_) return;
-  send("\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J");
+  send(terminal_rescue::enter_sequence());
+  // A stop (Ctrl-Z) or an abrupt end gives the shell its normal screen back.
+  terminal_rescue::screen_entered(fd_);
   active_ = true;
 }
 
@@ -151,8 +154,9 @@ void TerminalPreview::leave() {
   std::string out;
   if (kitty_shown_) out += kitty_delete_all();
   kitty_shown_ = false;
-  out += "\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l";
+  out += terminal_rescue::leave_sequence();
   send(out);
+  terminal_rescue::screen_left();
   active_ = false;
 }
 
