@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace pmdc::screen {
 namespace {
 
-constexpr std::array<const char*, 16> QUADRANTS = {
+constexpr std::array<std::string_view, 16> QUADRANTS = {
     " ",
     "\xE2\x96\x98",
     "\xE2\x96\x9D",
@@ -114,8 +115,8 @@ CellPaint paint_cell(const Frame& small, int x, int y) {
 
 }  // namespace
 
-const char* quadrant(int pattern) {
-  return QUADRANTS[static_cast<std::size_t>(pattern & 15)];
+std::string_view quadrant(int pattern) {
+  return QUADRANTS.at(static_cast<std::size_t>(pattern & 15));
 }
 
 int nearest_256(vga::Rgb8 c) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/screen/frame.h"
 
@@ -33,7 +34,7 @@ std::string render_cells(const Frame& frame, int columns, int rows, CellColours 
 
 // The quadrant character of a pattern (bit 0 upper left, 1 upper right,
 // 2 lower left, 3 lower right; set bits show the foreground).
-const char* quadrant(int pattern);
+std::string_view quadrant(int pattern);
 
 // The nearest colour of the xterm 256-colour cube and grey ramp (16..255).
 int nearest_256(vga::Rgb8 c);

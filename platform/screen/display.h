@@ -68,7 +68,7 @@ class Display {
   virtual void set_text_line(std::string_view) {}
   // Lines that say in text what the picture says in small print, for a
   // display whose picture is too coarse to read (a terminal's cells).
-  virtual void set_text_lines(std::vector<std::string>) {}
+  virtual void set_text_lines(const std::vector<std::string>&) {}
 };
 
 // No picture at all: keys come from the console.

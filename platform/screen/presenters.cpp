@@ -126,8 +126,8 @@ class TerminalDisplay final : public Display {
     bottom_line_ = text;
     if (preview_) preview_->show_bottom_line(bottom_line_);
   }
-  void set_text_lines(std::vector<std::string> lines) override {
-    text_lines_ = std::move(lines);
+  void set_text_lines(const std::vector<std::string>& lines) override {
+    text_lines_ = lines;
     paint(true);
   }
 
@@ -189,8 +189,8 @@ class FirstThatOpens final : public Display {
     for (auto& candidate : candidates_) candidate->set_title(title);
   }
   void set_text_line(std::string_view text) override { current().set_text_line(text); }
-  void set_text_lines(std::vector<std::string> lines) override {
-    current().set_text_lines(std::move(lines));
+  void set_text_lines(const std::vector<std::string>& lines) override {
+    current().set_text_lines(lines);
   }
 
  private:

@@ -140,7 +140,7 @@ bool operator==(Rgb8 a, Rgb8 b) {
 Frame doubled_rows(int w, int h, const std::vector<std::uint8_t>& rows) {
   Frame f = palette_frame(w, 2 * h);
   for (int y = 0; y < 2 * h; ++y)
-    for (int x = 0; x < w; ++x) f.at(x, y) = rows[static_cast<std::size_t>(y / 2 * w + x)];
+    for (int x = 0; x < w; ++x) f.at(x, y) = rows.at(static_cast<std::size_t>(y / 2) * w + x);
   return f;
 }
 
@@ -151,7 +151,7 @@ TEST(Cells, each_cell_shows_its_four_pixels_when_they_hold_two_colours) {
     const int pattern = cell * 2 + (cell % 2);  // 0, 3, 4, 7, ... and 15
     const int block_x = (cell % 4) * 2, block_y = (cell / 4) * 2;
     for (int q = 0; q < 4; ++q)
-      pixels[static_cast<std::size_t>((block_y + q / 2) * 8 + block_x + q % 2)] =
+      pixels.at(static_cast<std::size_t>(block_y + q / 2) * 8 + block_x + q % 2) =
           static_cast<std::uint8_t>((pattern >> q) & 1 ? cell + 1 : 15 - cell);
   }
   const Frame f = doubled_rows(8, 4, pixels);
