@@ -52,6 +52,12 @@ std::optional<PictureKind> picture_from_environment(const TerminalEnvironment& e
   return std::nullopt;
 }
 
+bool may_ask_graphics(const TerminalEnvironment& env) {
+  const std::string& t = env.term;
+  return !(t.empty() || t == "dumb" || t.rfind("linux", 0) == 0 || t.rfind("vt", 0) == 0 ||
+           t.rfind("cons", 0) == 0);
+}
+
 PictureKind picture_from_replies(const TerminalReplies& replies) {
   if (replies.kitty_graphics) return PictureKind::kitty;
   if (replies.sixel) return PictureKind::sixel;

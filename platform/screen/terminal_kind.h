@@ -28,6 +28,10 @@ TerminalEnvironment read_terminal_environment();
 // The kind the environment alone tells, if it tells one.
 std::optional<PictureKind> picture_from_environment(const TerminalEnvironment& env);
 
+// False for terminals that print what they do not understand, such as the
+// Linux console: they are asked the device attributes only.
+bool may_ask_graphics(const TerminalEnvironment& env);
+
 // The kind for a terminal whose environment did not tell, from its replies.
 PictureKind picture_from_replies(const TerminalReplies& replies);
 

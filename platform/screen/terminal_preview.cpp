@@ -1,5 +1,5 @@
-#include "platform/signals/terminal_rescue.h"
 #include "platform/screen/terminal_preview.h"
+#include "platform/signals/terminal_rescue.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -120,7 +120,7 @@ TerminalLook TerminalPreview::detect(const TerminalEnvironment& env, int budget_
   if (const auto told = picture_from_environment(env)) {
     look.kind = *told;
   } else {
-    look.kind = picture_from_replies(query_terminal(fd_, budget_ms));
+    look.kind = picture_from_replies(query_terminal(fd_, budget_ms, may_ask_graphics(env)));
   }
   return look;
 }

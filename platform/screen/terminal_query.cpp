@@ -83,8 +83,10 @@ bool write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::string_view terminal_query() {
-  return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+std::string_view terminal_query(bool ask_graphics) {
+  constexpr std::string_view BOTH = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+  constexpr std::string_view ATTRIBUTES = "\x1b[c";
+  return ask_graphics ? BOTH : ATTRIBUTES;
 }
 
 std::size_t reply_length(std::string_view bytes) {
@@ -120,9 +122,9 @@ TerminalReplies parse_replies(std::string_view bytes) {
   return replies;
 }
 
-TerminalReplies query_terminal(int fd, int budget_ms) {
+TerminalReplies query_terminal(int fd, int budget_ms, bool ask_graphics) {
   QuietInput quiet(fd);
-  if (!write_all(fd, terminal_query())) return {};
+  if (!write_all(fd, terminal_query(ask_graphics))) return {};
   std::string got;
   const long deadline = now_ms() + budget_ms;
   for (long left = budget_ms; left > 0; left = deadline - now_ms()) {

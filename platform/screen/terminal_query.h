@@ -13,9 +13,9 @@ namespace pmdc::screen {
 inline constexpr int QUERY_BUDGET_MS = 200;
 
 // The bytes sent: a kitty graphics query of a 1 x 1 picture (answered only
-// by terminals that draw kitty graphics), then primary device attributes,
-// which every terminal answers last.
-std::string_view terminal_query();
+// by terminals that draw kitty graphics) when asked for, then primary
+// device attributes, which every terminal answers last.
+std::string_view terminal_query(bool ask_graphics = true);
 
 struct TerminalReplies {
   bool answered = false;        // the device attributes reply came
@@ -37,6 +37,6 @@ TerminalReplies parse_replies(std::string_view bytes);
 // Sends the query on fd (a terminal) and reads until the attributes reply
 // or until budget_ms have passed in all. Echo and line editing are off
 // meanwhile and exactly as before afterwards.
-TerminalReplies query_terminal(int fd, int budget_ms = QUERY_BUDGET_MS);
+TerminalReplies query_terminal(int fd, int budget_ms = QUERY_BUDGET_MS, bool ask_graphics = true);
 
 }  // namespace pmdc::screen

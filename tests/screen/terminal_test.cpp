@@ -177,6 +177,11 @@ TEST(TerminalKind, the_environment_tells_where_it_can) {
     EXPECT_EQ(pmdc::screen::picture_from_environment(c.env), c.told) << c.name;
     EXPECT_EQ(pmdc::screen::cell_colours(c.env), c.colours) << c.name;
   }
+  // Terminals that print an unknown escape string are not sent one.
+  for (const char* term : {"linux", "dumb", "vt100", "cons25", ""})
+    EXPECT_FALSE(pmdc::screen::may_ask_graphics(env(term, "", ""))) << term;
+  for (const char* term : {"xterm", "xterm-256color", "tmux-256color", "foot", "alacritty"})
+    EXPECT_TRUE(pmdc::screen::may_ask_graphics(env(term, "", ""))) << term;
   pmdc::screen::TerminalReplies replies;
   EXPECT_EQ(pmdc::screen::picture_from_replies(replies), PictureKind::cells);
   replies.sixel = true;
@@ -280,12 +285,21 @@ TEST_F(PseudoTerminal, a_terminal_that_never_answers_costs_the_budget_once) {
   ASSERT_EQ(tcgetattr(slave_, &after), 0);
   EXPECT_TRUE(same_termios(before, after));
 
-  // Detection asks nothing where the environment tells.
+  // Detection asks nothing where the environment tells, and the Linux
+  // console only what it understands.
   TerminalPreview preview(slave_, false);
   pmdc::screen::TerminalEnvironment kitty;
   kitty.term = "xterm-kitty";
   EXPECT_EQ(preview.detect(kitty).kind, pmdc::screen::PictureKind::kitty);
   EXPECT_EQ(drain(), "");
+  pmdc::screen::TerminalEnvironment console;
+  console.term = "linux";
+  termios no_echo = before;
+  no_echo.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  ASSERT_EQ(tcsetattr(slave_, TCSANOW, &no_echo), 0);
+  type("\x1b[?6c");  // typed ahead, as in the query test
+  EXPECT_EQ(preview.detect(console).kind, pmdc::screen::PictureKind::cells);
+  EXPECT_EQ(drain(), "\x1b[c");
 }
 
 TEST_F(PseudoTerminal, leaving_restores_the_screen_cursor_attributes_and_modes) {
