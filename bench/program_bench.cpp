@@ -91,8 +91,10 @@ void BM_process_write_printout_bytes(benchmark::State& state) {
 }
 
 // The whole program, headless: data file on the command line, key P on
-// stdin, the printout to a file named printout_name (which picks the format).
-void headless_print(benchmark::State& state, const std::string& printout_name) {
+// stdin, the printout to a file named printout_name (which picks the format),
+// and a screenshot beside it when screenshot_name is given.
+void headless_print(benchmark::State& state, const std::string& printout_name,
+                    const std::string& screenshot_name = "") {
   const std::string bin = env_or_empty("PMDC_BENCH_BIN");
   const std::string dir = env_or_empty("PMDC_BENCH_DIR");
   if (bin.empty() || dir.empty()) {
@@ -100,8 +102,9 @@ void headless_print(benchmark::State& state, const std::string& printout_name) {
     return;
   }
   const std::string printout = dir + "/" + printout_name;
-  const std::vector<std::string> env = {"PMDC_DISPLAY=none", "PMDC_PRINTER=" + printout,
-                                        "PATH=/usr/bin:/bin", "SOURCE_DATE_EPOCH=0"};
+  std::vector<std::string> env = {"PMDC_DISPLAY=none", "PMDC_PRINTER=" + printout,
+                                  "PATH=/usr/bin:/bin", "SOURCE_DATE_EPOCH=0"};
+  if (!screenshot_name.empty()) env.push_back("PMDC_SCREENSHOT=" + dir + "/" + screenshot_name);
   // The printer file is appended to, so each run starts without one.
   for (auto _ : state) {
     state.PauseTiming();
@@ -140,27 +143,12 @@ void BM_process_pmdc_headless_png(benchmark::State& state) {
 // The same run writing the PNG screenshot as well: the run the aim of
 // twice /bin/true is about.
 void BM_process_pmdc_headless_print_screenshot(benchmark::State& state) {
-  const std::string bin = env_or_empty("PMDC_BENCH_BIN");
+  headless_print(state, "printout-shot.prn", "shot.png");
   const std::string dir = env_or_empty("PMDC_BENCH_DIR");
-  if (bin.empty() || dir.empty()) {
-    state.SkipWithError("PMDC_BENCH_BIN and PMDC_BENCH_DIR are not set");
-    return;
+  if (file_size(dir + "/printout-shot.prn") != 38828) {
+    state.SkipWithError("the printout is not 38,828 bytes");
   }
-  const std::string printout = dir + "/printout-shot.prn";
-  const std::string shot = dir + "/shot.png";
-  const std::vector<std::string> env = {"PMDC_DISPLAY=none", "PMDC_PRINTER=" + printout,
-                                        "PMDC_SCREENSHOT=" + shot, "PATH=/usr/bin:/bin"};
-  for (auto _ : state) {
-    state.PauseTiming();
-    unlink(printout.c_str());
-    state.ResumeTiming();
-    if (run_process({bin, dir + "/motor.dat"}, env, dir + "/key.txt", dir + "/console.out") != 0) {
-      state.SkipWithError("pmdc did not exit with 0");
-      break;
-    }
-  }
-  if (file_size(printout) != 38828) state.SkipWithError("the printout is not 38,828 bytes");
-  if (file_size(shot) <= 0) state.SkipWithError("no screenshot was written");
+  if (file_size(dir + "/shot.png") <= 0) state.SkipWithError("no screenshot was written");
 }
 
 // The program started and ended at once (--version): what loading the
