@@ -1,5 +1,6 @@
 #include "platform/signals/terminal_rescue.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -72,12 +73,33 @@ const char* leave_sequence() {
   return LEAVE_SCREEN;
 }
 
+// The shell may already have taken the terminal back (Ctrl-Z stops the
+// whole job): with SIGTTOU held, setting the modes still works instead of
+// stopping the program a second time, at a point no handler sees.
+class TtouHeld {
+ public:
+  TtouHeld() {
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    ::sigprocmask(SIG_BLOCK, &ttou, &before_);
+  }
+  ~TtouHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  TtouHeld(const TtouHeld&) = delete;
+  TtouHeld& operator=(const TtouHeld&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
 void restore() {
+  const TtouHeld held;
   if (const int fd = screen_fd; fd >= 0) send(fd, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
   if (const int fd = modes_fd; fd >= 0) ::tcsetattr(fd, TCSANOW, &normal_modes);
 }
 
 void reapply() {
+  const TtouHeld held;
   if (const int fd = modes_fd; fd >= 0) ::tcsetattr(fd, TCSANOW, &run_modes);
   if (const int fd = screen_fd; fd >= 0) send(fd, ENTER_SCREEN, sizeof ENTER_SCREEN - 1);
 }

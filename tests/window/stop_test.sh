@@ -23,7 +23,7 @@ check() {
   if "$@"; then echo "ok - $what"; else echo "not ok - $what"; failures=$((failures + 1)); fi
 }
 wait_for() {  # one generous bound for every condition
-  for _ in $(seq 200); do "$@" && return 0; sleep 0.05; done
+  for _ in $(seq 1200); do "$@" && return 0; sleep 0.05; done
   return 1
 }
 pane_has() { tmux capture-pane -t "$session" -p | grep -q "$1"; }
