@@ -7,6 +7,8 @@
 // PMDC_BENCH_DIR, a scratch directory holding motor.dat and key.txt.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -153,6 +155,57 @@ void BM_process_pmdc_headless_print_screenshot(benchmark::State& state) {
 
 // The program started and ended at once (--version): what loading the
 // binary and its libraries costs before any stage runs.
+// One run on a terminal that never answers its query, from the start to
+// the keys' hint on the screen and on to the end after the key q; the
+// query's wait is most of it. false when the run did not show the hint.
+bool silent_terminal_run(const std::string& bin, const std::string& dir) {
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid < 0) return false;
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    setenv("PMDC_DISPLAY", "terminal", 1);
+    setenv("TERM", "xterm", 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    execl(bin.c_str(), bin.c_str(), "motor.dat", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string seen;
+  bool shown = false;
+  char buf[65536];
+  for (int waits = 0; !shown && waits < 200; ++waits) {  // 20 s at most
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n <= 0) break;
+    seen.append(buf, static_cast<std::size_t>(n));
+    shown = seen.find("P print, S save, any other key ends") != std::string::npos;
+  }
+  if (write(master, "q", 1) != 1) shown = false;
+  while (read(master, buf, sizeof buf) > 0) {
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  return shown && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_process_pmdc_terminal_silent(benchmark::State& state) {
+  const std::string bin = env_or_empty("PMDC_BENCH_BIN");
+  const std::string dir = env_or_empty("PMDC_BENCH_DIR");
+  if (bin.empty() || dir.empty()) {
+    state.SkipWithError("PMDC_BENCH_BIN and PMDC_BENCH_DIR are not set");
+    return;
+  }
+  for (auto _ : state) {
+    if (!silent_terminal_run(bin, dir)) {
+      state.SkipWithError("the chart and its hint did not show, or the run failed");
+      break;
+    }
+  }
+}
+
 void BM_process_pmdc_version(benchmark::State& state) {
   const std::string bin = env_or_empty("PMDC_BENCH_BIN");
   if (bin.empty()) {
@@ -253,6 +306,7 @@ BENCHMARK(BM_process_pmdc_headless_print)->UseRealTime()->Unit(benchmark::kMicro
 BENCHMARK(BM_process_pmdc_headless_print_screenshot)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_process_pmdc_headless_pdf)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_process_pmdc_headless_png)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_process_pmdc_terminal_silent)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_solve_and_draw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_print_hardcopy)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_encode_screen_png)->Unit(benchmark::kMicrosecond);
