@@ -34,7 +34,9 @@ start() {
 # run NAME: start, then wait for the window and focus it; sets $wid.
 run() {
   start "$@"
-  wid=$(window_named "pmdc - $demo - P print, S save, any other key ends") || {
+  # The title ends in the hint, or in a read-out and the hint where the
+  # pointer happens to rest over the new window.
+  wid=$(window_named "pmdc - $demo .*P print, S save, any other key ends") || {
     echo "   no window for $1:"
     cat "$work/$1/stderr"
     return 1
