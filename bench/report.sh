@@ -101,6 +101,35 @@ rss_median() {
 RSS_PMDC=$(rss_median "$PMDC_BENCH_BIN" motor.dat)
 RSS_TRUE=$(rss_median /bin/true)
 
+# The window's start to chart under a private Xvfb: the whole process with
+# the key already on stdin, which it reads only once the chart is shown,
+# so this bounds start-to-chart from above (it adds closing the window).
+# Milliseconds, median of REPS runs; empty where there is no Xvfb or window.
+window_median() {
+  command -v Xvfb >/dev/null 2>&1 || return 0
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$SCRATCH/display" >/dev/null 2>&1 &
+  xvfb=$!
+  i=0
+  while [ ! -s "$SCRATCH/display" ] && [ "$i" -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+  if [ -s "$SCRATCH/display" ]; then
+    display=":$(head -n 1 "$SCRATCH/display")"
+    : >"$SCRATCH/window.txt"
+    i=0
+    while [ "$i" -lt "$REPS" ]; do
+      start=$(date +%s%N)
+      (cd "$SCRATCH" && printf x | DISPLAY=$display PMDC_DISPLAY=window PMDC_PRINTER=/dev/null \
+        "$PMDC_BENCH_BIN" motor.dat >/dev/null 2>&1) || { kill "$xvfb"; return 0; }
+      echo $((($(date +%s%N) - start) / 1000)) >>"$SCRATCH/window.txt"
+      i=$((i + 1))
+    done
+    sort -n "$SCRATCH/window.txt" | awk '{ v[NR] = $1 } END { printf "%.1f", v[int((NR + 1) / 2)] / 1000 }'
+  fi
+  kill "$xvfb" 2>/dev/null
+  wait "$xvfb" 2>/dev/null || true
+}
+echo "report.sh: window start to chart under Xvfb ($REPS runs)" >&2
+WINDOW_MS=$(window_median)
+
 verdict() { awk -v r="$1" -v lim="$2" 'BEGIN { if (r == "n/a") print "not measured"; else if (r + 0 <= lim) print "met"; else print "NOT met" }'; }
 R_RUN_TRUE=$(ratio "$RUN_T" "$TRUE_T")
 R_SHOT_TRUE=$(ratio "$SHOT_T" "$TRUE_T")
@@ -138,6 +167,7 @@ CPU=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -
   echo "| headless run with printout and screenshot within 2x of /bin/true | ${R_SHOT_TRUE}x | $(verdict "$R_SHOT_TRUE" 2) |"
   echo "| peak resident memory of the headless run under 8 MiB | ${RSS_MIB} MiB (${R_RSS} of 8 MiB) | $(verdict "$R_RSS" 0.99999) |"
   echo "| PRINTHARDCOPY within 50x of reading 150 KiB | ${R_PRINT_READ}x | $(verdict "$R_PRINT_READ" 50) |"
+  echo "| window, start to chart under Xvfb, under 100 ms | ${WINDOW_MS:-n/a} ms | $(verdict "${WINDOW_MS:-n/a}" 100) |"
   echo
   echo "## Processes (wall time)"
   echo
@@ -150,6 +180,9 @@ CPU=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -
   echo "| pmdc headless, printer file and PNG screenshot | $(fmt "$SHOT_T") | ${R_SHOT_TRUE} |"
   echo "| pmdc headless, printing a PDF page (cairo loaded) | $(fmt "$PDF_T") | $(ratio "$PDF_T" "$TRUE_T") |"
   echo "| pmdc headless, printing a 300 dpi PNG page | $(fmt "$PAGE_PNG_T") | $(ratio "$PAGE_PNG_T" "$TRUE_T") |"
+  echo
+  echo "The window's start to chart under Xvfb (the whole run with the key waiting on"
+  echo "standard input, read once the chart is shown; median of $REPS): ${WINDOW_MS:-not measured} ms."
   echo
   echo "The headless run takes ${R_RUN_WRITE}x the time of the process that only writes the 38,828 bytes."
   echo "Loading the program alone (--version) is ${R_VERSION_RUN} of the headless run; the binary"
