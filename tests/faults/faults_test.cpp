@@ -440,7 +440,9 @@ TEST(SaveName, a_name_longer_than_255_characters_is_never_cut) {
   dir.file(cut, "EARLIER\n");
   Launch launch;
   launch.args = {DEMO_FILE};
-  const Ended ended = run_to_end(dir.path(), launch, "s" + std::string(300, 'n') + "\n");
+  std::string answer(1, 's');
+  answer.append(300, 'n').push_back('\n');
+  const Ended ended = run_to_end(dir.path(), launch, answer);
   EXPECT_EQ(ended.code, 1);
   EXPECT_NE(ended.out.find("Unable to create motor data file " + std::string(300, 'n') +
                            ": File name too long.\n"),
