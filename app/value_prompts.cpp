@@ -33,9 +33,9 @@ void GETVALUE(Console& console, DataFile& DATAFILE, std::string_view MESSAGE, do
     if (!FIND) {
       // An answer longer than is read is refused whole: cut, it would read
       // as another number. (A data file line was already cut to its length.)
-      const NumberReading reading =
-          TEMP.size() > MAX_ANSWER ? NumberReading{0, static_cast<int>(MAX_ANSWER) + 1}
-                                   : read_number(TEMP);
+      const NumberReading reading = TEMP.size() > MAX_ANSWER
+                                        ? NumberReading{0, static_cast<int>(MAX_ANSWER) + 1}
+                                        : read_number(TEMP);
       VALUE = reading.value;
       ERROR = reading.error;
       if (ERROR == 0 && VALUE < 0) ERROR = 1;

@@ -11,8 +11,8 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <string_view>
 #include <optional>
+#include <string_view>
 
 #include "platform/console/key_decoder.h"
 #include "platform/program_stop.h"

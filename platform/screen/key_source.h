@@ -19,7 +19,7 @@ struct KeyEvent {
   enum class Kind { key, pointer, timeout, end, input_end };
   Kind kind = Kind::end;
   DosKey key{};
-  int x = 0, y = 0;  // the pointer, in picture pixels
+  int x = 0, y = 0;           // the pointer, in picture pixels
   bool from_console = false;  // the key came from the console, not the window
 };
 

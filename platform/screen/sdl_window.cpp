@@ -147,7 +147,8 @@ bool SdlWindow::open(const std::string& title, int width, int height, std::strin
   display_named_ = false;
   if (!start_video(error)) {
     std::string unused;
-    display_named_ = sdl_library(unused) && (environment("DISPLAY") || environment("WAYLAND_DISPLAY"));
+    display_named_ =
+        sdl_library(unused) && (environment("DISPLAY") || environment("WAYLAND_DISPLAY"));
     return false;
   }
   video_started_ = true;

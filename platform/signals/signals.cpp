@@ -100,7 +100,8 @@ int arrived_signal() {
 }
 
 void stop_if_signalled() {
-  if (const int number = first_signal; number != 0) throw ProgramStop{interrupted_exit_code(number)};
+  if (const int number = first_signal; number != 0)
+    throw ProgramStop{interrupted_exit_code(number)};
 }
 
 sigset_t caught_signal_set() {

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -179,7 +179,8 @@ TEST(TerminalConsoleOnTerminal, a_dumb_terminal_gets_no_colour_sequences) {
 // A stand-in for the terminal query's rule: "ESC [ ? ... c" is an answer.
 std::size_t answer_length(std::string_view bytes) {
   const std::string_view start = "\x1b[?";
-  if (bytes.size() < start.size()) return start.substr(0, bytes.size()) == bytes ? std::string_view::npos : 0;
+  if (bytes.size() < start.size())
+    return start.substr(0, bytes.size()) == bytes ? std::string_view::npos : 0;
   if (bytes.substr(0, start.size()) != start) return 0;
   const std::size_t end = bytes.find('c');
   return end == std::string_view::npos ? std::string_view::npos : end + 1;

@@ -528,8 +528,11 @@ TEST(TerminalAnswer, arriving_late_is_never_the_command_key) {
   Launch launch;
   launch.args = {DEMO_FILE};
   launch.in = launch.out = Stream::terminal;
-  launch.env = {{"PMDC_DISPLAY", "terminal"}, {"PMDC_PRINTER", dir.path("printer.prn")},
-                {"TERM", "xterm"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+  launch.env = {{"PMDC_DISPLAY", "terminal"},
+                {"PMDC_PRINTER", dir.path("printer.prn")},
+                {"TERM", "xterm"},
+                {"DISPLAY", ""},
+                {"WAYLAND_DISPLAY", ""}};
   ProgramRun run(dir.path(), launch);
   ASSERT_TRUE(run.wait_for([&] { return run.blocked_in(KEY_WAIT); }));
   run.type("\x1b[?62;4c");

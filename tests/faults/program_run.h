@@ -21,7 +21,7 @@ struct Launch {
   std::map<std::string, std::string> env;  // PMDC_DISPLAY=none unless given
   Stream in = Stream::pipe;
   Stream out = Stream::pipe;
-  std::string out_file;  // for Stream::appended_file, as a shell's >> opens it
+  std::string out_file;               // for Stream::appended_file, as a shell's >> opens it
   std::optional<rlim_t> file_limit;   // RLIMIT_FSIZE, bytes
   std::optional<rlim_t> stack_limit;  // RLIMIT_STACK, bytes
   std::vector<int> ignored;           // signals ignored when the program starts
@@ -49,8 +49,8 @@ class ProgramRun {
   // True while the program sleeps in the given system call.
   bool blocked_in(long syscall_number) const;
   void signal(int number) const;
-  void hang_up();             // closes the terminal's master side
-  void close_output_reader();  // the reader of standard output goes away
+  void hang_up();                          // closes the terminal's master side
+  void close_output_reader();              // the reader of standard output goes away
   int terminal() const { return slave_; }  // the run's terminal, as seen from here
   const std::string& out() const { return ended_.out; }
   pid_t pid() const { return pid_; }
