@@ -30,8 +30,8 @@ void Raster::select_bank(std::uint8_t bank) {
   adapter_.out8(vga::SEQ_DATA,
                 static_cast<std::uint8_t>((adapter_.in8(vga::SEQ_DATA) & 0xF0) | high));
   const std::uint8_t misc = adapter_.in8(vga::MISC_READ);
-  adapter_.out8(vga::MISC_WRITE,
-                static_cast<std::uint8_t>((misc & ~vga::MISC_PAGE_BIT) | ((bank & 2) ? vga::MISC_PAGE_BIT : 0)));
+  adapter_.out8(vga::MISC_WRITE, static_cast<std::uint8_t>((misc & ~vga::MISC_PAGE_BIT) |
+                                                           ((bank & 2) ? vga::MISC_PAGE_BIT : 0)));
   adapter_.out16(vga::SEQ_INDEX, vga::index_value(vga::SEQ_EXTENSIONS, vga::EXTENSIONS_OFF));
   bank_ = bank;
 }
