@@ -38,8 +38,11 @@ tmux send-keys -t "$session" "stty -a >before; (PMDC_DISPLAY=terminal PMDC_PRINT
 check "the chart is shown" wait_for pane_has '▀'
 check "in the alternate screen" alternate 1
 tmux send-keys -t "$session" C-z
-check "Ctrl-Z stops the run" wait_for pane_has 'Stopped'
-check "the shell has the normal screen" alternate 0
+# The shell's own "Stopped" may land on the chart's screen just before the
+# program leaves it, so the job table says whether the run stopped.
+check "the shell has the normal screen" wait_for alternate 0
+tmux send-keys -t "$session" "jobs >jobs" Enter
+check "Ctrl-Z stops the run" wait_for grep -q Stopped jobs
 check "with the cursor shown" cursor_shown
 tmux send-keys -t "$session" "stty -a >stopped" Enter
 wait_for test -s stopped
