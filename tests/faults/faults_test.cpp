@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "program_run.h"
 #include "tests/support/paths.h"
+#include "tests/support/program_launch.h"
 #include "tests/support/temp_dir.h"
 
 namespace pmdc::testing {

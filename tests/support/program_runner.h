@@ -1,5 +1,6 @@
 // Runs the built program as a user does: arguments, environment and console
-// input in; exit code, standard output and standard error out.
+// input in; exit code, standard output and standard error out. A plain
+// start-type-finish over ProgramRun, so every run is launched one way.
 #pragma once
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/paths.h"
+#include "tests/support/program_launch.h"  // PROGRAM_BOUND_SECONDS, the one bound of a run
 
 namespace pmdc::testing {
 
@@ -29,10 +31,6 @@ struct ProgramOutcome {
   std::string err;
   bool timed_out = false;  // killed after the bound
 };
-
-// Far longer than any run takes, even under the sanitizers; a run still
-// going then is killed and reported as timed out.
-inline constexpr int PROGRAM_BOUND_SECONDS = 60;
 
 ProgramOutcome run_program(const ProgramRequest& run);
 // The common case: arguments, console input and settings, run in cwd.

@@ -1,4 +1,4 @@
-#include "program_run.h"
+#include "tests/support/program_launch.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -9,19 +9,78 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <string_view>
 
 #include "tests/support/paths.h"
 
 namespace pmdc::testing {
 namespace {
 
-constexpr auto GENEROUS = std::chrono::seconds(30);
+constexpr auto GENEROUS = std::chrono::seconds(PROGRAM_BOUND_SECONDS);
+// Never more than the pipe takes at once, so a write that poll allowed cannot block.
+constexpr std::size_t WRITE_CHUNK = PIPE_BUF;
 
-[[noreturn]] void start_child(const std::string& directory, const Launch& launch, int in_read,
-                              int out_write, int err_write, int slave) {
+// The environment of the child: the caller's without its PMDC_ settings,
+// then PMDC_DISPLAY=none, then the run's own. A variable the run sets is
+// left out of the caller's too: getenv finds the first of two entries, and
+// package builds export SOURCE_DATE_EPOCH to every test.
+std::vector<std::string> child_environment(const std::map<std::string, std::string>& extra) {
+  std::map<std::string, std::string> env{{"PMDC_DISPLAY", "none"}};
+  for (const auto& [name, value] : extra) env[name] = value;
+  std::vector<std::string> entries;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    const std::string name(entry.substr(0, entry.find('=')));
+    if (name.rfind("PMDC_", 0) != 0 && env.count(name) == 0) entries.emplace_back(*e);
+  }
+  for (const auto& [name, value] : env) {
+    std::string entry = name;
+    entry += '=';
+    entry += value;
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (std::string& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+// Everything the child needs, made before the fork: between fork and exec
+// a multithreaded parent's child may only make async-signal-safe calls.
+struct Exec {
+  std::vector<std::string> args;
+  std::vector<std::string> env;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+};
+
+Exec prepare(const Launch& launch) {
+  Exec exec;
+  exec.args.push_back(launch.program.empty() ? program_path() : launch.program);
+  exec.args.insert(exec.args.end(), launch.args.begin(), launch.args.end());
+  exec.env = child_environment(launch.env);
+  exec.argv = pointers(exec.args);
+  exec.envp = pointers(exec.env);
+  return exec;
+}
+
+void set_limit(int resource, const std::optional<rlim_t>& bytes) {
+  if (!bytes) return;
+  const rlimit limit{*bytes, *bytes};
+  ::setrlimit(resource, &limit);
+}
+
+[[noreturn]] void start_child(const std::string& directory, const Launch& launch, const Exec& exec,
+                              int in_read, int out_write, int err_write, int slave) {
   if (launch.in == Stream::terminal || launch.out == Stream::terminal) {
     ::setsid();
     ::ioctl(slave, TIOCSCTTY, 0);
@@ -30,18 +89,22 @@ constexpr auto GENEROUS = std::chrono::seconds(30);
   const int appended = launch.out_file.empty()
                            ? -1
                            : ::open(launch.out_file.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0666);
+  const int file_in =
+      launch.stdin_path.empty() ? in_read : ::open(launch.stdin_path.c_str(), O_RDONLY);
+  if (file_in < 0) ::_exit(126);
   const auto place = [&](Stream kind, int fd, int pipe_end) {
     if (kind == Stream::pipe) ::dup2(pipe_end, fd);
     if (kind == Stream::terminal) ::dup2(slave, fd);
     if (kind == Stream::dev_full) ::dup2(full, fd);
     if (kind == Stream::appended_file) ::dup2(appended, fd);
   };
-  place(launch.in, 0, in_read);
+  place(launch.in, 0, file_in);
   place(launch.out, 1, out_write);
-  ::dup2(err_write, 2);
+  ::dup2(launch.merge_err ? 1 : err_write, 2);
   for (int fd = 3; fd < 1024; ++fd) ::close(fd);
   if (launch.in == Stream::closed) ::close(0);
   if (launch.out == Stream::closed) ::close(1);
+  if (launch.out == Stream::closed && launch.merge_err) ::close(2);
   if (::chdir(directory.c_str()) != 0) ::_exit(126);
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
@@ -51,36 +114,25 @@ constexpr auto GENEROUS = std::chrono::seconds(30);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  if (launch.file_limit) {
-    const rlimit limit{*launch.file_limit, *launch.file_limit};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  if (launch.stack_limit) {
-    const rlimit limit{*launch.stack_limit, *launch.stack_limit};
-    ::setrlimit(RLIMIT_STACK, &limit);
-  }
-  ::unsetenv("PMDC_SCREENSHOT");
-  ::setenv("PMDC_DISPLAY", "none", 1);
-  for (const auto& [name, value] : launch.env) ::setenv(name.c_str(), value.c_str(), 1);
-  const std::string exe = program_path();
-  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-  for (const std::string& a : launch.args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  ::execv(exe.c_str(), argv.data());
+  set_limit(RLIMIT_FSIZE, launch.file_limit);
+  set_limit(RLIMIT_STACK, launch.stack_limit);
+  ::execve(exec.argv[0], exec.argv.data(), exec.envp.data());
   ::_exit(127);
 }
 
 }  // namespace
 
 ProgramRun::ProgramRun(const std::string& directory, const Launch& launch) {
+  // A program that stops reading must not end the test with SIGPIPE.
   ::signal(SIGPIPE, SIG_IGN);
+  const Exec exec = prepare(launch);
   int in[2], out[2], err[2];
   if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return;
   if (launch.in == Stream::terminal || launch.out == Stream::terminal) {
     if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
   }
   pid_ = ::fork();
-  if (pid_ == 0) start_child(directory, launch, in[0], out[1], err[1], slave_);
+  if (pid_ == 0) start_child(directory, launch, exec, in[0], out[1], err[1], slave_);
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
@@ -104,7 +156,20 @@ ProgramRun::~ProgramRun() {
 }
 
 void ProgramRun::type(const std::string& bytes) {
-  if (input_ >= 0) (void)!::write(input_, bytes.data(), bytes.size());
+  const auto deadline = std::chrono::steady_clock::now() + GENEROUS;
+  std::size_t written = 0;
+  while (input_ >= 0 && written < bytes.size() && std::chrono::steady_clock::now() <= deadline) {
+    pollfd ready{input_, POLLOUT, 0};
+    if (::poll(&ready, 1, 0) <= 0 || !(ready.revents & (POLLOUT | POLLERR | POLLHUP))) {
+      pump(10);
+      continue;
+    }
+    const std::size_t size = std::min(WRITE_CHUNK, bytes.size() - written);
+    const ssize_t put = ::write(input_, bytes.data() + written, size);
+    if (put < 0) return;  // the program is gone or closed its input
+    written += static_cast<std::size_t>(put);
+    pump(0);
+  }
 }
 
 void ProgramRun::close_input() {

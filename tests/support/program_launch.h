@@ -1,6 +1,7 @@
-// build/pmdc started the way a hostile or unlucky user starts it: standard
-// streams closed or full or on a terminal, limits set, signals ignored, and
-// driven while it runs (keys typed, signals sent once it is blocked).
+// The built program (or another) started the way a hostile or unlucky user
+// starts it: standard streams closed or full or on a terminal, limits set,
+// signals ignored, and driven while it runs (keys typed, signals sent once
+// it is blocked). Every test that runs a program goes through here.
 #pragma once
 
 #include <sys/resource.h>
@@ -18,10 +19,15 @@ enum class Stream { pipe, closed, dev_full, terminal, appended_file };
 
 struct Launch {
   std::vector<std::string> args;
-  std::map<std::string, std::string> env;  // PMDC_DISPLAY=none unless given
+  // Set on top of PMDC_DISPLAY=none; every other PMDC_ setting of the
+  // caller's environment is left out, so the user's own cannot leak in.
+  std::map<std::string, std::string> env;
   Stream in = Stream::pipe;
   Stream out = Stream::pipe;
   std::string out_file;               // for Stream::appended_file, as a shell's >> opens it
+  std::string stdin_path;             // when set, standard input reads this file instead
+  std::string program;                // empty: the built pmdc
+  bool merge_err = false;             // standard error into out, in order with standard output
   std::optional<rlim_t> file_limit;   // RLIMIT_FSIZE, bytes
   std::optional<rlim_t> stack_limit;  // RLIMIT_STACK, bytes
   std::vector<int> ignored;           // signals ignored when the program starts
@@ -34,6 +40,10 @@ struct Ended {
   bool timed_out = false;
 };
 
+// Far longer than any run takes, even under the sanitizers; a run still
+// going then is killed and reported as timed out.
+inline constexpr int PROGRAM_BOUND_SECONDS = 60;
+
 class ProgramRun {
  public:
   ProgramRun(const std::string& directory, const Launch& launch);
@@ -41,7 +51,9 @@ class ProgramRun {
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;
 
-  void type(const std::string& bytes);  // to the pipe or the terminal
+  // To the pipe or the terminal; output is read meanwhile, so a program
+  // that answers before it has read everything cannot stall the writer.
+  void type(const std::string& bytes);
   void close_input();
   // Reads output until the condition holds; false after one generous bound.
   bool wait_for(const std::function<bool()>& condition);
