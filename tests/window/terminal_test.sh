@@ -22,6 +22,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A session that outlives the runs': killing the last session ends the
+# server, and a run started while it went away found no server.
+tm new-session -d -s keeper "sleep 3600"
 check() {
   local what=$1
   shift
