@@ -9,6 +9,7 @@
 #include <string>
 
 #include "motor/motor_failure.h"
+#include "tests/support/worked_motor.h"
 
 namespace pmdc {
 namespace {
@@ -21,14 +22,7 @@ struct Envelope {
 };
 
 MotorState make_motor(const Parameters& p) {
-  MotorState m;
-  m.VS = p.VS;
-  m.KE = p.KE;
-  m.KT = p.KT;
-  m.FS = p.FS;
-  m.FD = p.FD;
-  m.RC = p.RC;
-  return m;
+  return testing::motor_with_constants(p.VS, p.KE, p.KT, p.FS, p.FD, p.RC);
 }
 
 const struct {

@@ -15,6 +15,7 @@
 
 #include "motor/envelope.h"
 #include "motor/units.h"
+#include "tests/support/worked_motor.h"
 
 namespace pmdc {
 namespace {
@@ -24,13 +25,7 @@ struct Parameters {
 };
 
 MotorState enveloped(const Parameters& p) {
-  MotorState m;
-  m.VS = p.VS;
-  m.KE = p.KE;
-  m.KT = p.KT;
-  m.FS = p.FS;
-  m.FD = p.FD;
-  m.RC = p.RC;
+  MotorState m = testing::motor_with_constants(p.VS, p.KE, p.KT, p.FS, p.FD, p.RC);
   compute_envelope(m);
   return m;
 }

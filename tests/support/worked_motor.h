@@ -11,16 +11,23 @@ inline double kt_for(double KE) {
   return static_cast<double>(TE * static_cast<long double>(KE));
 }
 
-// Every parameter given, nothing to solve, no envelope yet.
-inline MotorState motor_with(double VS, double KE, double FS, double FD, double RC) {
+// Every parameter given, the torque constant too, nothing to solve, no
+// envelope yet.
+inline MotorState motor_with_constants(double VS, double KE, double KT, double FS, double FD,
+                                       double RC) {
   MotorState m;
   m.VS = VS;
   m.KE = KE;
-  m.KT = kt_for(KE);
+  m.KT = KT;
   m.FS = FS;
   m.FD = FD;
   m.RC = RC;
   return m;
+}
+
+// The same with KT from KE, as the program computes it.
+inline MotorState motor_with(double VS, double KE, double FS, double FD, double RC) {
+  return motor_with_constants(VS, KE, kt_for(KE), FS, FD, RC);
 }
 
 inline MotorState worked_motor() {
