@@ -1,5 +1,7 @@
 #include "platform/screen/sdl_window.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -94,6 +96,31 @@ void catch_lost_connection() {
   ::dlclose(x11);
 }
 
+using XErrorHandlerFunction = int (*)(Display*, XErrorEvent*);
+XErrorHandlerFunction xlib_error_handler = nullptr;
+
+// Each event that arrives while SDL waits makes it send a wake-up message
+// to the window over a second connection. That message can reach the
+// server after the window is gone, and Xlib's own handler would then end
+// the process with exit code 1 after a run that ended well.
+extern "C" int x_error(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return xlib_error_handler ? xlib_error_handler(display, error) : 0;
+}
+
+// Before the video starts: SDL keeps the handler it finds and puts it back
+// just before it closes those connections, where the error shows.
+void forgive_late_wakeups() {
+  // Kept loaded for good: the library holds the handler.
+  static void* const x11 = ::dlopen("libX11.so.6", RTLD_LAZY);
+  if (!x11) return;
+  using SetHandler = XErrorHandlerFunction (*)(XErrorHandlerFunction);
+  auto set = reinterpret_cast<SetHandler>(::dlsym(x11, "XSetErrorHandler"));
+  if (!set) return;
+  const XErrorHandlerFunction earlier = set(x_error);
+  if (earlier != x_error) xlib_error_handler = earlier;
+}
+
 // SDL falls back to drivers that draw into memory when no display server
 // answers; a window there is one nobody sees.
 bool start_video(std::string& error) {
@@ -113,6 +140,7 @@ bool start_video(std::string& error) {
   // its complaints on standard error.
   if (!set("SDL_VIDEODRIVER") && !set("WAYLAND_DISPLAY"))
     sdl().SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (set("DISPLAY")) forgive_late_wakeups();
   int started = 0;
   {
     QuietStandardError quiet;

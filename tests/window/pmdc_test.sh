@@ -176,6 +176,10 @@ wait_for 10 title_is "$at3"
 xdotool key Escape
 ended readout
 check "read-out run: exit code 0" [ "$(rc_of readout)" = "0" ]
+# A key that ends the run at once races the window's own wake-up message;
+# Xlib would report the lost race on standard error and end with code 1.
+check "runs ended by a key say nothing on standard error ($(cat "$work"/{escape,auto,readout}/stderr | head -c 120))" \
+  sh -c "! [ -s '$work/escape/stderr' ] && ! [ -s '$work/auto/stderr' ] && ! [ -s '$work/readout/stderr' ]"
 check "the picture stays the chart the screenshot holds" \
   same_pixels "$work/readout/window.png" "$work/readout/chart.png"
 check "and the screenshot is the plain run's" same_pixels "$work/readout/chart.png" "$work/escape/chart.png"

@@ -53,7 +53,10 @@ start_xvfb() {
   require xdotool xdotool
   require import imagemagick
   require compare imagemagick
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  # -noreset: a server left by its last client resets, and a client that
+  # connects meanwhile (the program, while xdotool looks for its window)
+  # can be turned away.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break
