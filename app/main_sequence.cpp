@@ -18,6 +18,7 @@
 #include "motor/solver.h"
 #include "platform/png/png_writer.h"
 #include "platform/program_stop.h"
+#include "platform/shown_text.h"
 
 namespace pmdc {
 namespace {
@@ -89,16 +90,6 @@ std::string version_text() {
          "License MIT: <https://opensource.org/licenses/MIT>\n"
          "This is free software: you are free to change and redistribute it.\n"
          "There is NO WARRANTY, to the extent permitted by law.\n";
-}
-
-// Names and paths typed or set by the user go into one line of the console.
-std::string printable(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    out += (u < 0x20 || u == 0x7F) ? '?' : c;
-  }
-  return out;
 }
 
 // A terminal user sees the chart go without a word otherwise; a transcript

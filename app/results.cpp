@@ -10,26 +10,10 @@
 #include "app/report.h"
 #include "app/stop.h"
 #include "platform/files/standard_output.h"
+#include "platform/shown_text.h"
 
 namespace pmdc {
 namespace {
-
-// A name the user gave, fit to show on a terminal.
-std::string printable(const std::string& name) {
-  std::string out;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
-      static constexpr char digits[] = "0123456789abcdef";
-      out += "\\x";
-      out += digits[byte >> 4];
-      out += digits[byte & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
 
 std::string range_text(Load load, const LoadRange& range) {
   switch (load) {
@@ -53,7 +37,7 @@ bool same_file(const std::string& a, const std::string& b) {
 std::string open_one(const std::optional<std::string>& name, const char* option,
                      const std::optional<std::string>& data_file, std::optional<OutputFile>& file) {
   if (!name || *name == "-") return {};
-  const std::string shown = std::string(option) + " " + printable(*name);
+  const std::string shown = std::string(option) + " " + escaped(*name);
   if (data_file && same_file(*name, *data_file)) return shown + ": that is the motor data file";
   file.emplace();
   if (!file->create(*name)) return shown + ": cannot be created: " + file->error();
@@ -128,7 +112,7 @@ bool ResultOutputs::write_file(Console& console, const std::optional<std::string
   file->write(text);
   const bool closed = file->close();
   if (!closed) {
-    bell_line(console, std::string(kind) + " file \"" + printable(*name) +
+    bell_line(console, std::string(kind) + " file \"" + escaped(*name) +
                            "\" could not be written: " + file->error() + ".");
   }
   file.reset();

@@ -19,10 +19,10 @@ may_use() {
     platform/signals) echo "platform/program_stop.h" ;;
     platform/files) echo "platform/signals platform/program_stop.h" ;;
     platform/console) echo "platform/signals platform/program_stop.h" ;;
-    platform/screen) echo "platform/vga platform/console platform/png platform/signals platform/run_time_library.h" ;;
+    platform/screen) echo "platform/vga platform/console platform/png platform/signals platform/run_time_library.h platform/shown_text.h" ;;
     platform/bgi) echo "platform/vga" ;;
     platform/png) echo "platform/vga platform/files" ;;
-    platform/printer) echo "platform/files platform/signals platform/program_stop.h platform/png platform/run_time_library.h" ;;
+    platform/printer) echo "platform/files platform/signals platform/program_stop.h platform/png platform/run_time_library.h platform/shown_text.h" ;;
     *) echo "" ;;
   esac
 }

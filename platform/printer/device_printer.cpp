@@ -20,6 +20,7 @@
 
 #include "platform/files/sigpipe_guard.h"
 #include "platform/program_stop.h"
+#include "platform/shown_text.h"
 #include "platform/signals/signals.h"
 
 namespace pmdc {
@@ -36,16 +37,6 @@ constexpr std::size_t OUTPUT_SHOWN = 64 * 1024;
 
 std::string reason(int error) {
   return std::strerror(error);
-}
-
-// The name goes into a one-line message; control characters would break it.
-std::string printable(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    out += (u < 0x20 || u == 0x7F) ? '?' : c;
-  }
-  return out;
 }
 
 // Writes all of data; the errno of the first failure, or 0.

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/screen/capture.h"
-#include "platform/screen/escaped.h"
 #include "platform/screen/terminal_preview.h"
+#include "platform/shown_text.h"
 #include "platform/signals/signals.h"
 #if defined(PMDC_HAVE_SDL)
 #include "platform/screen/sdl_window.h"
@@ -247,7 +247,7 @@ std::unique_ptr<Display> make_display(const DisplaySettings& settings, std::stri
     return std::make_unique<FirstThatOpens>(std::move(candidates));
   }
   error = "PMDC_DISPLAY must be window, terminal, none or auto, not \"" +
-          screen::escaped(settings.display) + "\"";
+          escaped(settings.display) + "\"";
   return nullptr;
 }
 

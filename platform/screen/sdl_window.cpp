@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/screen/escaped.h"
 #include "platform/screen/sdl_keys.h"
 #include "platform/screen/sdl_library.h"
+#include "platform/shown_text.h"
 #include "platform/signals/terminal_rescue.h"
 
 namespace pmdc::screen {
