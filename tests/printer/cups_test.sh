@@ -12,9 +12,8 @@ demo=$3/examples/demo.dat
 # The generic PDF printer of cups-filters: its pdftopdf filter rewrites the
 # page on its way to the device, as the spooler does for real printers.
 ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
+. "$(dirname "$0")/../support/checks.sh"
 
-failures=0
-checks=0
 work=""
 cupsd_pid=""
 watcher_pid=""
@@ -28,38 +27,6 @@ cleanup() {
   [ -n "$work" ] && rm -rf "$work"
 }
 trap cleanup EXIT
-
-# Skipped only where CUPS is not installed; in CI that is a failure.
-skip() {
-  if [ "${CI:-}" = "true" ]; then
-    echo "FAIL (CI=true, so not skipped): $1"
-    exit 1
-  fi
-  echo "SKIP: $1"
-  exit 77
-}
-
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  checks=$((checks + 1))
-  if "$@"; then
-    echo "ok - $what"
-  else
-    echo "not ok - $what"
-    failures=$((failures + 1))
-  fi
-}
-
-wait_for() {  # wait_for SECONDS COMMAND...: true once the command succeeds
-  local tries=$(($1 * 10))
-  shift
-  for _ in $(seq "$tries"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 for tool in cupsd lpadmin lpstat; do
   command -v "$tool" >/dev/null 2>&1 || PATH=$PATH:/usr/sbin
@@ -180,5 +147,4 @@ if [ "$failures" -ne 0 ]; then
   echo "--- scheduler log"
   tail -n 30 "$work/log/error_log"
 fi
-echo "$((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

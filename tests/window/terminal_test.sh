@@ -8,15 +8,14 @@
 set -u
 pmdc=$1
 demo=$2/examples/demo.dat
-command -v tmux >/dev/null 2>&1 || { echo "SKIP: tmux is missing (apt-get install tmux)"; exit 77; }
+. "$(dirname "$0")/../support/checks.sh"
+command -v tmux >/dev/null 2>&1 || skip "tmux is missing (apt-get install tmux)"
 work=$(mktemp -d)
 # A tmux server of our own: runs side by side must not share one.
 export TMUX_TMPDIR=$work
 unset TMUX
 tm() { tmux -L pmdc-test -f /dev/null "$@"; }
 session="pmdc-test-$$"
-failures=0
-checks=0
 cleanup() {
   tm kill-server 2>/dev/null
   rm -rf "$work"
@@ -25,17 +24,6 @@ trap cleanup EXIT
 # A session that outlives the runs': killing the last session ends the
 # server, and a run started while it went away found no server.
 tm new-session -d -s keeper "sleep 3600"
-check() {
-  local what=$1
-  shift
-  checks=$((checks + 1))
-  if "$@"; then echo "ok - $what"; else echo "not ok - $what"; failures=$((failures + 1)); fi
-}
-# One generous bound for every wait on the terminal.
-wait_for() {
-  for _ in $(seq 200); do "$@" && return 0; sleep 0.05; done
-  return 1
-}
 pane() { tm capture-pane -t "$session" -p "$@"; }
 pane_has() { pane | grep -qF -- "$1"; }
 last_line_is() { [ "$(pane | tail -n1 | sed 's/ *$//')" = "$1" ]; }
@@ -55,7 +43,7 @@ start() {
     "cd '$dir' && stty -a >stty.before; env -u DISPLAY -u WAYLAND_DISPLAY PMDC_DISPLAY=terminal \
      PMDC_PRINTER='$dir/printer.prn' $* '$pmdc' '$demo'; echo \$? >rc; stty -a >stty.after; \
      echo finished; sleep 60"
-  wait_for pane_has "$hint"
+  wait_for 10 pane_has "$hint"
   key_awaited
 }
 # The program reads keys in raw mode: a key sent before then is read as
@@ -63,9 +51,9 @@ start() {
 key_awaited() {
   local tty
   tty=$(tm display -p -t "$session" '#{pane_tty}')
-  wait_for sh -c "stty -F '$tty' -a 2>/dev/null | grep -q -- '-icanon'"
+  wait_for 10 sh -c "stty -F '$tty' -a 2>/dev/null | grep -q -- '-icanon'"
 }
-finished() { wait_for sh -c "tmux -L pmdc-test capture-pane -t '$session' -p | grep -q '^finished'"; }
+finished() { wait_for 10 sh -c "tmux -L pmdc-test capture-pane -t '$session' -p | grep -q '^finished'"; }
 restored() {  # restored NAME: the modes as before, the cursor shown
   check "$1: the terminal modes are as before" cmp -s "$work/$1/stty.before" "$work/$1/stty.after"
   check "$1: the cursor is shown again" [ "$(tm display -p -t "$session" '#{cursor_flag}')" = "1" ]
@@ -145,9 +133,9 @@ restored command
 # 5. S: the prompt and the typed name in words on the bottom line.
 start save 80 24
 tm send-keys -t "$session" S
-check "after S the bottom line is the prompt" wait_for last_line_is "${prompt% }"
+check "after S the bottom line is the prompt" wait_for 10 last_line_is "${prompt% }"
 tm send-keys -t "$session" -l "typed.dat"
-check "the typed name shows after the prompt" wait_for last_line_is "${prompt}typed.dat"
+check "the typed name shows after the prompt" wait_for 10 last_line_is "${prompt}typed.dat"
 check "the chart is shown while the name is typed" sh -c "tmux -L pmdc-test capture-pane -t '$session' -p | grep -q '[▀▄▌▐]'"
 tm send-keys -t "$session" Enter
 finished
@@ -201,5 +189,4 @@ PY
   check "and a key ends the run with exit code 0" grep -qx "exit 0" "$work/silent/result"
 fi
 
-echo "$((checks - failures)) passed, $failures failed"
-[ "$failures" -eq 0 ]
+finish

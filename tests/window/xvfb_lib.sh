@@ -1,8 +1,7 @@
-# Shared by the window tests: a private Xvfb, waiting, screenshots, checks.
+# Shared by the window tests: a private Xvfb, windows, screenshots.
 # Sourced; the caller sets SDL_BUILT (ON/OFF) before sourcing.
+. "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
-failures=0
-checks=0
 work=$(mktemp -d)
 xvfb_pid=""
 child_pids=()
@@ -16,35 +15,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Skipped only where the window cannot exist here; in CI that is a failure.
-skip() {
-  if [ "${CI:-}" = "true" ]; then
-    echo "FAIL (CI=true, so not skipped): $1"
-    exit 1
-  fi
-  echo "SKIP: $1"
-  exit 77
-}
-
 require() {
   command -v "$1" >/dev/null 2>&1 || { echo "FAIL: $1 is missing (apt-get install $2)"; exit 1; }
-}
-
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  checks=$((checks + 1))
-  if "$@"; then
-    echo "ok - $what"
-  else
-    echo "not ok - $what"
-    failures=$((failures + 1))
-  fi
-}
-
-finish() {
-  echo "$((checks - failures)) passed, $failures failed"
-  [ "$failures" -eq 0 ]
 }
 
 start_xvfb() {
@@ -65,16 +37,6 @@ start_xvfb() {
   [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
   export DISPLAY=":$(head -n1 "$work/display")"
   unset WAYLAND_DISPLAY
-}
-
-wait_for() {  # wait_for SECONDS COMMAND...: true once the command succeeds
-  local tries=$(($1 * 10))
-  shift
-  for _ in $(seq "$tries"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 # The id of the window titled exactly $1, once it is mapped.
