@@ -3,7 +3,6 @@
 #include "platform/files/output_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,11 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace pmdc {
 namespace {
 
+using testing::FileSizeLimit;
 using testing::TempDir;
 namespace fs = std::filesystem;
 
@@ -139,18 +140,16 @@ TEST(OutputFile, a_failed_or_abandoned_write_keeps_the_old_file) {
   EXPECT_EQ(entries(dir), std::vector<std::string>{"out.dat"});
 
   // A file size limit below the new contents: the write fails part way.
-  rlimit old_limit{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  rlimit small = old_limit;
-  small.rlim_cur = 16;
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   OutputFile file;
-  const bool created = file.create(path);
-  file.write(std::string(64, 'n'));
-  const bool closed = file.close();
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
+  bool created = false;
+  bool closed = false;
+  {
+    const FileSizeLimit limit(16);
+    ASSERT_TRUE(limit.active());
+    created = file.create(path);
+    file.write(std::string(64, 'n'));
+    closed = file.close();
+  }
   ASSERT_TRUE(created);
   EXPECT_FALSE(closed);
   EXPECT_EQ(file.error(), std::strerror(EFBIG));

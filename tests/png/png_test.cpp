@@ -2,7 +2,6 @@
 // palette compared with what was put into the adapter.
 #include "platform/png/png_writer.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,12 +9,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/file_size_limit.h"
 #include "tests/support/png_decode.h"
 #include "tests/support/temp_dir.h"
 
@@ -23,6 +23,7 @@ namespace pmdc {
 namespace {
 
 using testing::decode_indexed_png;
+using testing::FileSizeLimit;
 using testing::IndexedPng;
 using testing::TempDir;
 
@@ -176,15 +177,12 @@ TEST(ScreenshotPng, a_write_that_fails_midway_removes_the_temporary_file) {
   TempDir dir;
   const std::string path = dir.path("shot.png");
   // A file size limit far below the picture's size makes the disk "full".
-  rlimit old_limit{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  rlimit small = old_limit;
-  small.rlim_cur = 2048;
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const auto failure = write_screenshot_png(adapter, path);
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
+  std::optional<std::string> failure;
+  {
+    const FileSizeLimit limit(2048);
+    ASSERT_TRUE(limit.active());
+    failure = write_screenshot_png(adapter, path);
+  }
   ASSERT_TRUE(failure.has_value());
   EXPECT_EQ(*failure, "Unable to write screenshot " + path + ": " + std::strerror(EFBIG));
   EXPECT_TRUE(dir.entries().empty());

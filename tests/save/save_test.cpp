@@ -2,23 +2,24 @@
 // the window), the exact bytes written, and every failure stopping the run
 // with the old file intact and nothing left behind.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <ostream>
 #include <thread>
 
 #include "tests/save/save_rig.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/worked_motor.h"
 
 namespace pmdc {
 namespace {
 
+using testing::FileSizeLimit;
 using testing::read_file;
 using testing::Rig;
 using testing::ScratchDirectory;
@@ -206,15 +207,12 @@ TEST_F(Save, write_failing_halfway_keeps_the_old_file_and_removes_the_temporary)
   Rig rig(headless, "motor.dat\n");
   MotorState motor = worked_motor();
 
-  rlimit previous{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-  rlimit small = previous;
-  small.rlim_cur = 60;
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const auto stopped = rig.save(motor);
-  ::setrlimit(RLIMIT_FSIZE, &previous);
-  std::signal(SIGXFSZ, old_handler);
+  std::optional<int> stopped;
+  {
+    const FileSizeLimit limit(60);
+    ASSERT_TRUE(limit.active());
+    stopped = rig.save(motor);
+  }
 
   EXPECT_EQ(stopped, 1);
   EXPECT_EQ(rig.console.output(), "\aUnable to write motor data file motor.dat: File too large.\n");
