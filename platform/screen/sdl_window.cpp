@@ -1,7 +1,10 @@
 #include "platform/screen/sdl_window.h"
 
+#if __has_include(<X11/Xlib.h>)
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#define PMDC_HAVE_XLIB_HEADERS 1
+#endif
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -96,6 +99,7 @@ void catch_lost_connection() {
   ::dlclose(x11);
 }
 
+#ifdef PMDC_HAVE_XLIB_HEADERS
 using XErrorHandlerFunction = int (*)(Display*, XErrorEvent*);
 XErrorHandlerFunction xlib_error_handler = nullptr;
 
@@ -120,6 +124,10 @@ void forgive_late_wakeups() {
   const XErrorHandlerFunction earlier = set(x_error);
   if (earlier != x_error) xlib_error_handler = earlier;
 }
+#else
+// Built without Xlib's headers: Xlib keeps its own handler.
+void forgive_late_wakeups() {}
+#endif
 
 // SDL falls back to drivers that draw into memory when no display server
 // answers; a window there is one nobody sees.
