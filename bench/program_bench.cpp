@@ -234,21 +234,24 @@ struct Display {
   Display() { pmdc::RESETDISPLAYPARAMETERS(bgi, raster); }
 };
 
+// The example motor solved and charted on the display.
+void draw_example_chart(Display& display) {
+  pmdc::MotorState motor = example_motor();
+  pmdc::GETMISSINGPARAMETERS(motor);
+  pmdc::DISPLAYMOTORGRAPHICS(display.bgi, display.raster, motor);
+}
+
 void BM_solve_and_draw(benchmark::State& state) {
   Display display;
   for (auto _ : state) {
-    pmdc::MotorState motor = example_motor();
-    pmdc::GETMISSINGPARAMETERS(motor);
-    pmdc::DISPLAYMOTORGRAPHICS(display.bgi, display.raster, motor);
+    draw_example_chart(display);
     benchmark::DoNotOptimize(display.adapter.plane_byte(0, 0));
   }
 }
 
 void BM_print_hardcopy(benchmark::State& state) {
   Display display;
-  pmdc::MotorState motor = example_motor();
-  pmdc::GETMISSINGPARAMETERS(motor);
-  pmdc::DISPLAYMOTORGRAPHICS(display.bgi, display.raster, motor);
+  draw_example_chart(display);
   for (auto _ : state) {
     pmdc::MemoryPrinter printer;
     pmdc::PRINTHARDCOPY(display.bgi, printer);
@@ -263,9 +266,7 @@ void BM_print_hardcopy(benchmark::State& state) {
 // The screenshot's encoding alone: the chart as a 4-bit PNG in memory.
 void BM_encode_screen_png(benchmark::State& state) {
   Display display;
-  pmdc::MotorState motor = example_motor();
-  pmdc::GETMISSINGPARAMETERS(motor);
-  pmdc::DISPLAYMOTORGRAPHICS(display.bgi, display.raster, motor);
+  draw_example_chart(display);
   for (auto _ : state) {
     const std::vector<std::uint8_t> png = pmdc::encode_screen_png(display.adapter);
     if (png.empty()) {
