@@ -4,7 +4,8 @@
 
 #include "app/stop.h"
 #include "app/value_prompts.h"
-#include "motor/numeric_syntax.h"
+#include "formats/data_file.h"
+#include "formats/numeric_syntax.h"
 
 namespace pmdc {
 namespace {
@@ -68,23 +69,24 @@ std::optional<double> read_point_value(Console& console) {
 
 }  // namespace
 
-void GETMOTORPARAMETERS(Console& console, MotorState& motor, const std::vector<std::string>& args) {
+void GETMOTORPARAMETERS(Console& console, MotorState& motor, MotorFile& file,
+                        const std::vector<std::string>& args) {
   motor.DATAPOINTS = 0;
   const bool with_file = !args.empty();
   if (with_file) {
-    motor.FILENAME = args.front();
-    if (!motor.DATAFILE.open(motor.FILENAME)) {
-      stop_with(console, "Unable to find motor data file " + motor.FILENAME + ".");
+    file.FILENAME = args.front();
+    if (!file.DATAFILE.open(file.FILENAME)) {
+      stop_with(console, "Unable to find motor data file " + file.FILENAME + ".");
     }
   }
   DataFileFields fields;
   while (const std::optional<MotorField> field = fields.next()) {
     double value = 0;
     bool blank = false;
-    read_field(console, motor.DATAFILE, *field, value, blank);
+    read_field(console, file.DATAFILE, *field, value, blank);
     fields.take(motor, value, blank);
   }
-  if (with_file) motor.DATAFILE.close();
+  if (with_file) file.DATAFILE.close();
 
   for (const bool find : {motor.FINDKE, motor.FINDFS, motor.FINDFD, motor.FINDRC}) {
     if (find) GETMOTORDATA(console, motor);

@@ -4,13 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "app/data_file_input.h"
+#include "host/console/console.h"
 #include "motor/motor_state.h"
-#include "platform/console/console.h"
 
 namespace pmdc {
 
 // args: the command-line arguments after the program name.
-void GETMOTORPARAMETERS(Console& console, MotorState& motor, const std::vector<std::string>& args);
+void GETMOTORPARAMETERS(Console& console, MotorState& motor, MotorFile& file,
+                        const std::vector<std::string>& args);
 void GETMOTORDATA(Console& console, MotorState& motor);
 
 }  // namespace pmdc

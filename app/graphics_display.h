@@ -2,9 +2,9 @@
 // (graphics cannot start when it cannot be shown) and closes when it ends.
 #pragma once
 
-#include "platform/bgi/bgi.h"
-#include "platform/screen/display.h"
-#include "platform/vga/adapter.h"
+#include "host/screen/display.h"
+#include "pc/bgi/bgi.h"
+#include "pc/vga/adapter.h"
 
 namespace pmdc {
 

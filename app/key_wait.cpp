@@ -1,6 +1,6 @@
 #include "app/key_wait.h"
 
-#include "platform/screen/capture.h"
+#include "host/screen/capture.h"
 
 namespace pmdc {
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <optional>
 
-#include "platform/console/dos_keys.h"
-#include "platform/machine.h"
+#include "app/machine.h"
+#include "host/console/dos_keys.h"
 
 namespace pmdc {
 

@@ -14,11 +14,11 @@
 #include "app/version.h"
 #include "chart/chart.h"
 #include "chart/display_init.h"
+#include "host/png/png_writer.h"
+#include "host/program_stop.h"
+#include "host/shown_text.h"
 #include "motor/motor_failure.h"
 #include "motor/solver.h"
-#include "platform/png/png_writer.h"
-#include "platform/program_stop.h"
-#include "platform/shown_text.h"
 
 namespace pmdc {
 namespace {
@@ -94,13 +94,13 @@ std::string version_text() {
 
 // A terminal user sees the chart go without a word otherwise; a transcript
 // on a pipe or in a file stays as it always was.
-void say_what_was_done(Console& console, const Printer& printer, const MotorState& motor,
+void say_what_was_done(Console& console, const Printer& printer, const MotorFile& file,
                        std::uint8_t command) {
   if (!console.is_terminal()) return;
   if (command == 'P')
     if (std::optional<std::string> delivery = printer.delivery())
       console.write_line("Printed " + printable(*delivery) + ".");
-  if (command == 'S') console.write_line("Motor data saved in " + printable(motor.FILENAME) + ".");
+  if (command == 'S') console.write_line("Motor data saved in " + printable(file.FILENAME) + ".");
 }
 
 }  // namespace
@@ -139,8 +139,8 @@ std::string window_title(const std::optional<std::string>& data_file) {
   return data_file ? "pmdc - " + *data_file : "pmdc";
 }
 
-std::uint8_t GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, MotorState& motor,
-                                const Settings& settings, const std::string& title,
+std::uint8_t GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, const MotorState& motor,
+                                MotorFile& file, const Settings& settings, const std::string& title,
                                 const std::string& window_title) {
   // No key at all (the input ended, the window closed) is a key that is no
   // command; an extended key counts by its second code.
@@ -160,7 +160,7 @@ std::uint8_t GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, Moto
     return KEYTYPED;
   }
   if (KEYTYPED == 'S') {
-    SAVEMOTORDATA(machine, raster, motor);
+    SAVEMOTORDATA(machine, raster, motor, file);
     return KEYTYPED;
   }
   return 0;
@@ -185,18 +185,19 @@ int run_pmdc(Machine& machine, const Options& options, ResultOutputs& outputs,
              const Settings& settings) {
   try {
     MotorState motor;
+    MotorFile file;
     GRAPHICS::Raster raster(machine.adapter);
     LISTINSTRUCTIONS(machine.console);
     std::vector<std::string> file_args;
     if (options.data_file) file_args.push_back(*options.data_file);
-    GETMOTORPARAMETERS(machine.console, motor, file_args);
+    GETMOTORPARAMETERS(machine.console, motor, file, file_args);
     solve(machine.console, motor);
     if (const int code = outputs.deliver(machine.console, motor); code != 0) return code;
     if (!options.shows_chart()) return 0;
-    RESETDISPLAYPARAMETERS(machine.bgi, raster);
+    if (!RESETDISPLAYPARAMETERS(machine.bgi, raster)) return 1;
     DISPLAYMOTORGRAPHICS(machine.bgi, raster, motor);
     // The printout's title: the data file, as the window's is.
-    const std::uint8_t command = GETNEXTKEYBOARDKEY(machine, raster, motor, settings,
+    const std::uint8_t command = GETNEXTKEYBOARDKEY(machine, raster, motor, file, settings,
                                                     file_args.empty() ? "pmdc" : file_args.front(),
                                                     window_title(options.data_file));
     std::optional<std::string> screenshot_failure;
@@ -213,7 +214,7 @@ int run_pmdc(Machine& machine, const Options& options, ResultOutputs& outputs,
       bell_line(machine.console, *failure);
       code = 1;
     }
-    if (code == 0) say_what_was_done(machine.console, machine.printer, motor, command);
+    if (code == 0) say_what_was_done(machine.console, machine.printer, file, command);
     if (screenshot_failure) {
       bell_line(machine.console, *screenshot_failure);
       code = 1;

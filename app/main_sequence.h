@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "app/data_file_input.h"
+#include "app/machine.h"
 #include "app/options.h"
 #include "app/print_settings.h"
 #include "app/results.h"
+#include "host/console/console.h"
+#include "host/printer/device_printer.h"
 #include "motor/motor_state.h"
-#include "platform/console/console.h"
-#include "platform/machine.h"
-#include "platform/printer/device_printer.h"
-#include "raster/GRAPHICS.h"
+#include "pc/raster/GRAPHICS.h"
 
 namespace pmdc {
 
@@ -42,8 +43,8 @@ void LISTINSTRUCTIONS(Console& console);
 // operating point under the pointer is shown while the key is awaited.
 // Returns the command key typed ('P', 'S', or 0 for any other), after
 // carrying it out.
-std::uint8_t GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, MotorState& motor,
-                                const Settings& settings, const std::string& title,
+std::uint8_t GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, const MotorState& motor,
+                                MotorFile& file, const Settings& settings, const std::string& title,
                                 const std::string& window_title);
 
 // "pmdc - FILE", or "pmdc" without a data file.

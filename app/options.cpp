@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "motor/numeric_syntax.h"
+#include "formats/numeric_syntax.h"
 
 namespace pmdc {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "chart/chart_context.h"
+#include "host/screen/display.h"
 #include "motor/motor_state.h"
-#include "platform/screen/display.h"
 
 namespace pmdc {
 

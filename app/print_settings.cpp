@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "hardcopy/hardcopy.h"
-#include "platform/printer/paper.h"
+#include "printout/hardcopy.h"
+#include "printout/paper.h"
 
 namespace pmdc {
 

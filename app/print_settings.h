@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "hardcopy/printed_page.h"
-#include "platform/machine.h"
-#include "platform/printer/page.h"
+#include "app/machine.h"
+#include "printout/page.h"
+#include "printout/printed_page.h"
 
 namespace pmdc {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "app/options.h"
+#include "host/console/console.h"
+#include "host/files/output_file.h"
 #include "motor/motor_state.h"
-#include "platform/console/console.h"
-#include "platform/files/output_file.h"
 
 namespace pmdc {
 

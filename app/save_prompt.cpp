@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "app/key_wait.h"
+#include "app/motor_save.h"
 #include "app/stop.h"
 #include "chart/black_behind_text.h"
-#include "motor/save.h"
 
 namespace pmdc {
 
@@ -109,7 +109,8 @@ std::optional<std::string> read_name(Machine& machine, GRAPHICS::Raster& raster)
 
 }  // namespace
 
-void SAVEMOTORDATA(Machine& machine, GRAPHICS::Raster& raster, MotorState& motor) {
+void SAVEMOTORDATA(Machine& machine, GRAPHICS::Raster& raster, const MotorState& motor,
+                   MotorFile& file) {
   machine.bgi.SetColor(15);
   machine.console.text_color(15, 0);
   BLACKBEHINDTEXT(raster, 0, 0, 640, 20);
@@ -118,9 +119,9 @@ void SAVEMOTORDATA(Machine& machine, GRAPHICS::Raster& raster, MotorState& motor
   const std::optional<std::string> typed = read_name(machine, raster);
   if (!typed)
     stop_with(machine.console, "Input ended before a file name was given; nothing was saved.");
-  motor.FILENAME = typed->empty() ? std::string(DEFAULT_FILENAME) : *typed;
+  file.FILENAME = typed->empty() ? std::string(DEFAULT_FILENAME) : *typed;
 
-  if (std::optional<std::string> failure = write_motor_data(motor, motor.FILENAME)) {
+  if (std::optional<std::string> failure = write_motor_data(motor, file.FILENAME)) {
     stop_with(machine.console, *failure);
   }
 }

@@ -2,12 +2,14 @@
 // then the solved motor written to it.
 #pragma once
 
+#include "app/data_file_input.h"
+#include "app/machine.h"
 #include "motor/motor_state.h"
-#include "platform/machine.h"
-#include "raster/GRAPHICS.h"
+#include "pc/raster/GRAPHICS.h"
 
 namespace pmdc {
 
-void SAVEMOTORDATA(Machine& machine, GRAPHICS::Raster& raster, MotorState& motor);
+void SAVEMOTORDATA(Machine& machine, GRAPHICS::Raster& raster, const MotorState& motor,
+                   MotorFile& file);
 
 }  // namespace pmdc

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/program_stop.h"
+#include "host/program_stop.h"
 
 namespace pmdc {
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/console/console.h"
+#include "host/console/console.h"
 
 namespace pmdc {
 

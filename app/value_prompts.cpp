@@ -3,7 +3,8 @@
 #include <string>
 
 #include "app/stop.h"
-#include "motor/numeric_syntax.h"
+#include "formats/data_file.h"
+#include "formats/numeric_syntax.h"
 
 namespace pmdc {
 
@@ -33,8 +34,8 @@ void GETVALUE(Console& console, DataFile& DATAFILE, std::string_view MESSAGE, do
     if (!FIND) {
       // An answer longer than is read is refused whole: cut, it would read
       // as another number. (A data file line was already cut to its length.)
-      const NumberReading reading = TEMP.size() > MAX_ANSWER
-                                        ? NumberReading{0, static_cast<int>(MAX_ANSWER) + 1}
+      const NumberReading reading = TEMP.size() > MAX_LINE
+                                        ? NumberReading{0, static_cast<int>(MAX_LINE) + 1}
                                         : read_number(TEMP);
       VALUE = reading.value;
       ERROR = reading.error;

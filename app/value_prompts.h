@@ -4,13 +4,10 @@
 
 #include <string_view>
 
-#include "motor/data_file.h"
-#include "platform/console/console.h"
+#include "app/data_file_input.h"
+#include "host/console/console.h"
 
 namespace pmdc {
-
-// Longest answer read; a longer console answer is refused.
-inline constexpr std::size_t MAX_ANSWER = 255;
 
 // Accepts a number of zero or above. FIND is true when the answer was empty
 // (the parameter is to be solved). The end of console input stops the run

@@ -22,14 +22,14 @@
 
 #include "chart/chart.h"
 #include "chart/display_init.h"
-#include "hardcopy/hardcopy.h"
+#include "host/png/png_writer.h"
+#include "host/printer/printer.h"
 #include "motor/motor_state.h"
 #include "motor/solver.h"
-#include "platform/bgi/bgi.h"
-#include "platform/png/png_writer.h"
-#include "platform/printer/printer.h"
-#include "platform/vga/adapter.h"
-#include "raster/GRAPHICS.h"
+#include "pc/bgi/bgi.h"
+#include "pc/raster/GRAPHICS.h"
+#include "pc/vga/adapter.h"
+#include "printout/hardcopy.h"
 #include "tests/support/memory_printer.h"
 #include "tests/support/worked_motor.h"
 
@@ -231,7 +231,9 @@ struct Display {
   pmdc::vga::Adapter adapter;
   pmdc::Bgi bgi{adapter};
   pmdc::GRAPHICS::Raster raster{adapter};
-  Display() { pmdc::RESETDISPLAYPARAMETERS(bgi, raster); }
+  Display() {
+    if (!pmdc::RESETDISPLAYPARAMETERS(bgi, raster)) std::abort();
+  }
 };
 
 // The example motor solved and charted on the display.

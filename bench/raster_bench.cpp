@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/vga/adapter.h"
-#include "raster/GRAPHICS.h"
+#include "pc/raster/GRAPHICS.h"
+#include "pc/vga/adapter.h"
 
 namespace {
 

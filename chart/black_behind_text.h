@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "raster/GRAPHICS.h"
+#include "pc/raster/GRAPHICS.h"
 
 namespace pmdc {
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "motor/motor_state.h"
-#include "platform/bgi/bgi.h"
-#include "raster/GRAPHICS.h"
+#include "pc/bgi/bgi.h"
+#include "pc/raster/GRAPHICS.h"
 
 namespace pmdc {
 

@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "platform/vga/geometry.h"
+#include "pc/vga/geometry.h"
 
 namespace pmdc {
 

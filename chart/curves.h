@@ -6,7 +6,7 @@
 
 #include "chart/chart_context.h"
 #include "motor/motor_state.h"
-#include "raster/GRAPHICS.h"
+#include "pc/raster/GRAPHICS.h"
 
 namespace pmdc {
 

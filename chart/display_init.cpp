@@ -2,8 +2,6 @@
 // colours, the starting raster state and the chart palette.
 #include "chart/display_init.h"
 
-#include "platform/program_stop.h"
-
 namespace pmdc {
 
 // Colours 0..7 a dark set at intensity 16, 8..15 the same hues at full
@@ -39,16 +37,17 @@ void RESETPALETTES(GRAPHICS::Raster& raster) {
 
 }  // namespace
 
-void RESETDISPLAYPARAMETERS(Bgi& bgi, GRAPHICS::Raster& raster) {
-  if (bgi.RegisterBGIdriver(EGAVGADRIVERPROC) < 0) throw ProgramStop{1};
+bool RESETDISPLAYPARAMETERS(Bgi& bgi, GRAPHICS::Raster& raster) {
+  if (bgi.RegisterBGIdriver(EGAVGADRIVERPROC) < 0) return false;
   std::int16_t GRAPHDRIVER = VGA;
   std::int16_t GRAPHMODE = VGAHi;
   bgi.InitGraph(GRAPHDRIVER, GRAPHMODE, "");
-  if (bgi.GraphResult() != grOk) throw ProgramStop{1};
+  if (bgi.GraphResult() != grOk) return false;
   raster.SETPIXELFUNCT(GRAPHICS::FUNCTIONREP);
   raster.SETBITPATTERN(0xFFFF);
   raster.SETPIXELCOLOR(7);
   RESETPALETTES(raster);
+  return true;
 }
 
 }  // namespace pmdc

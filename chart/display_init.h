@@ -4,15 +4,16 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/bgi/bgi.h"
-#include "raster/GRAPHICS.h"
+#include "pc/bgi/bgi.h"
+#include "pc/raster/GRAPHICS.h"
 
 namespace pmdc {
 
 // Bytes 0..15: attribute palette; 16..63: sixteen red, green, blue triples.
 extern const std::array<std::uint8_t, 64> PALETTES;
 
-// Stops the run (exit code 1, no message) when graphics cannot be entered.
-void RESETDISPLAYPARAMETERS(Bgi& bgi, GRAPHICS::Raster& raster);
+// False, with nothing set, when graphics cannot be entered: the run then
+// stops with exit code 1 and no message.
+[[nodiscard]] bool RESETDISPLAYPARAMETERS(Bgi& bgi, GRAPHICS::Raster& raster);
 
 }  // namespace pmdc

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "chart/chart_context.h"
-#include "platform/bgi/bgi.h"
-#include "raster/GRAPHICS.h"
+#include "pc/bgi/bgi.h"
+#include "pc/raster/GRAPHICS.h"
 
 namespace pmdc {
 

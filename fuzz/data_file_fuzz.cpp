@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "motor/data_file.h"
+#include "formats/data_file.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "motor/numeric_syntax.h"
+#include "formats/numeric_syntax.h"
 
 namespace {
 

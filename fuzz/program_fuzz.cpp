@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "app/machine.h"
 #include "app/main_sequence.h"
 #include "fuzz/byte_reader.h"
-#include "platform/bgi/bgi.h"
-#include "platform/machine.h"
-#include "platform/printer/printer.h"
-#include "platform/screen/display.h"
-#include "platform/screen/key_source.h"
-#include "platform/vga/adapter.h"
+#include "host/printer/printer.h"
+#include "host/screen/display.h"
+#include "host/screen/key_source.h"
+#include "pc/bgi/bgi.h"
+#include "pc/vga/adapter.h"
 #include "tests/support/memory_printer.h"
 #include "tests/support/scripted_console.h"
 

@@ -1,13 +1,11 @@
 // The motor: parameters, the flags of those still to be solved, the measured
-// no-load points, the operating envelope and the data file. One value of it
+// no-load points and the operating envelope. One value of it
 // is owned by the main sequence and handed to every stage.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <string>
 
-#include "motor/data_file.h"
 #include "motor/parameter_sources.h"
 
 namespace pmdc {
@@ -48,9 +46,6 @@ struct MotorState {
 
   // How each parameter came to be, set as the parameters are acquired.
   ParameterSources sources;
-
-  std::string FILENAME;
-  DataFile DATAFILE;
 };
 
 }  // namespace pmdc

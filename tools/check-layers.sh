@@ -1,36 +1,40 @@
 #!/bin/sh
-# The layer rule, checked from the sources alone: every #include "..." of a
-# product file must stay in its own folder or name a folder that folder may
-# use, and nothing above platform/ includes a host library's headers. The
-# table below is the layer rule; the libraries' link lines in CMake follow
-# it. Prints each include that climbs; fails when there is one.
+# The layer rule, the one statement of it: every #include "..." of a product
+# file stays in its own room or names a room that room may use, and only the
+# host includes the host's own headers (terminals, files, SDL, cairo, PNG).
+# The libraries' link lines in CMake follow this table. Prints each include
+# that climbs; fails when there is one.
 set -eu
 cd "$(dirname "$0")/.."
 
-# unit: a folder, a platform/ part, or a header at the top of platform/.
+# The rooms, from the top down. A room is a folder, or a part of pc/ or
+# host/; host/*.h (how a run stops, the run-time loader, outside text in a
+# message) are the host's shared headers.
 may_use() {
   case "$1" in
-    app) echo "motor chart hardcopy raster platform/*" ;;
-    chart) echo "motor raster platform/bgi platform/vga platform/program_stop.h" ;;
-    hardcopy) echo "platform/bgi platform/printer platform/vga" ;;
-    motor) echo "platform/files" ;;
-    raster) echo "platform/vga" ;;
-    platform/machine.h) echo "platform/bgi platform/console platform/printer platform/screen platform/vga" ;;
-    platform/signals) echo "platform/program_stop.h" ;;
-    platform/files) echo "platform/signals platform/program_stop.h" ;;
-    platform/console) echo "platform/signals platform/program_stop.h" ;;
-    platform/screen) echo "platform/vga platform/console platform/png platform/signals platform/run_time_library.h platform/shown_text.h" ;;
-    platform/bgi) echo "platform/vga" ;;
-    platform/png) echo "platform/vga platform/files" ;;
-    platform/printer) echo "platform/files platform/signals platform/program_stop.h platform/png platform/run_time_library.h platform/shown_text.h" ;;
+    app) echo "web chart printout formats motor pc/* host/*" ;;
+    web) echo "formats motor chart pc/vga pc/bgi pc/raster" ;;
+    printout) echo "pc/vga pc/bgi host/printer host/png host/run_time_library.h" ;;
+    chart) echo "motor pc/vga pc/bgi pc/raster" ;;
+    formats) echo "motor" ;;
+    motor) echo "" ;;
+    host/printer) echo "host/files host/signals host/program_stop.h host/run_time_library.h host/shown_text.h" ;;
+    host/screen) echo "pc/vga host/console host/png host/signals host/run_time_library.h host/shown_text.h" ;;
+    host/png) echo "pc/vga host/files" ;;
+    host/console) echo "host/signals host/program_stop.h" ;;
+    host/files) echo "host/signals host/program_stop.h" ;;
+    host/signals) echo "host/program_stop.h" ;;
+    pc/raster) echo "pc/vga" ;;
+    pc/bgi) echo "pc/vga" ;;
+    pc/vga) echo "" ;;
     *) echo "" ;;
   esac
 }
 
 unit_of() {
   case "$1" in
-    platform/*/*) echo "$1" | cut -d/ -f1-2 ;;
-    platform/*) echo "$1" ;;
+    pc/*/* | host/*/*) echo "$1" | cut -d/ -f1-2 ;;
+    host/*) echo "$1" ;;
     */*) echo "$1" | cut -d/ -f1 ;;
     *) echo "" ;;
   esac
@@ -45,8 +49,11 @@ allowed() {  # allowed FROM TO
   return 1
 }
 
+HOST_HEADERS='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(SDL|png\.h|pngconf\.h|libdeflate|cairo|chafa|termios\.h|sys/|unistd\.h|fcntl\.h|poll\.h|signal\.h|dlfcn\.h|linux/|X11/|wayland)'
+
 status=0
-files=$(find app chart hardcopy motor raster platform -name '*.h' -o -name '*.cpp' | sort)
+rooms="app web printout chart formats motor pc host"
+files=$(for room in $rooms; do [ -d "$room" ] && find "$room" -name '*.h' -o -name '*.cpp'; done | sort)
 for file in $files; do
   from=$(unit_of "$file")
   for included in $(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file"); do
@@ -58,11 +65,10 @@ for file in $files; do
     fi
   done
   case "$from" in
-    platform/*) ;;
+    host/* | app) ;;
     *)
-      if grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(SDL|png\.h|pngconf\.h|cairo|chafa|termios\.h|sys/ioctl\.h|X11/|wayland)' \
-          "$file" >/dev/null; then
-        echo "layers: $file includes a host library header above platform/" >&2
+      if grep -nE "$HOST_HEADERS" "$file" >/dev/null; then
+        echo "layers: $file includes a host header outside host/" >&2
         status=1
       fi
       ;;

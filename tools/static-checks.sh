@@ -38,7 +38,7 @@ echo "static-checks: cppcheck"
 # a temporary (it is an lvalue of the base type, nothing dangles); the files
 # where that form stands are named here, so the check stays on everywhere
 # else.
-CONDITIONAL_BASE_REF="platform/screen/presenters.cpp tests/dialogue/main_sequence_test.cpp"
+CONDITIONAL_BASE_REF="host/screen/presenters.cpp tests/app/main_sequence_test.cpp"
 set --
 for f in $CONDITIONAL_BASE_REF; do
   for id in returnTempReference danglingTempReference danglingTemporaryLifetime; do

@@ -2,15 +2,17 @@
 // library without a screen, raster state; and the motors worth drawing.
 #pragma once
 
+#include <stdexcept>
+
 #include <string_view>
 
 #include "chart/chart.h"
 #include "chart/display_init.h"
 #include "motor/envelope.h"
 #include "motor/motor_state.h"
-#include "platform/bgi/bgi.h"
-#include "platform/vga/adapter.h"
-#include "raster/GRAPHICS.h"
+#include "pc/bgi/bgi.h"
+#include "pc/raster/GRAPHICS.h"
+#include "pc/vga/adapter.h"
 #include "tests/support/worked_motor.h"
 
 namespace pmdc::chart_test {
@@ -20,7 +22,9 @@ struct ChartBench {
   Bgi bgi{adapter};
   GRAPHICS::Raster raster{adapter};
 
-  void open() { RESETDISPLAYPARAMETERS(bgi, raster); }
+  void open() {
+    if (!RESETDISPLAYPARAMETERS(bgi, raster)) throw std::runtime_error("graphics did not open");
+  }
   void draw(const MotorState& motor) {
     open();
     DISPLAYMOTORGRAPHICS(bgi, raster, motor);

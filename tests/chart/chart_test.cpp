@@ -11,7 +11,7 @@
 
 #include "chart/chart_context.h"
 #include "chart/curves.h"
-#include "platform/png/png_writer.h"
+#include "host/png/png_writer.h"
 #include "tests/chart/chart_bench.h"
 #include "tests/support/expect_stops.h"
 #include "tests/support/paths.h"
@@ -302,12 +302,12 @@ class NoDisplay final : public pmdc::GraphicsModeListener {
   void left_graphics() override {}
 };
 
-TEST(ChartPalette, a_mode_that_cannot_be_shown_stops_with_code_1) {
+TEST(ChartPalette, a_mode_that_cannot_be_shown_is_refused_before_the_palette) {
   pmdc::vga::Adapter adapter;
   NoDisplay no_display;
   pmdc::Bgi bgi(adapter, &no_display);
   pmdc::GRAPHICS::Raster raster(adapter);
-  EXPECT_STOPS(pmdc::RESETDISPLAYPARAMETERS(bgi, raster), 1, "(the chart has no console)");
+  EXPECT_FALSE(pmdc::RESETDISPLAYPARAMETERS(bgi, raster));
   EXPECT_NE(adapter.attribute_palette(8), 16) << "palette loaded after the failure";
 }
 

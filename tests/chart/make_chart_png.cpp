@@ -2,7 +2,7 @@
 //   make_chart_png <output.png>
 #include <cstdio>
 
-#include "platform/png/png_writer.h"
+#include "host/png/png_writer.h"
 #include "tests/chart/chart_bench.h"
 
 int main(int argc, char** argv) {

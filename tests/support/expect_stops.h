@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "platform/program_stop.h"
+#include "host/program_stop.h"
 
 namespace pmdc::testing {
 

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "platform/bgi/bgi.h"
-#include "platform/machine.h"
-#include "platform/screen/display.h"
-#include "platform/screen/key_source.h"
-#include "platform/vga/adapter.h"
-#include "raster/GRAPHICS.h"
+#include "app/machine.h"
+#include "host/screen/display.h"
+#include "host/screen/key_source.h"
+#include "pc/bgi/bgi.h"
+#include "pc/raster/GRAPHICS.h"
+#include "pc/vga/adapter.h"
 #include "tests/support/memory_printer.h"
 #include "tests/support/scripted_console.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/printer/printer.h"
+#include "host/printer/printer.h"
 
 namespace pmdc {
 

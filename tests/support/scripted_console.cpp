@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/console/key_decoder.h"
+#include "host/console/key_decoder.h"
 
 namespace pmdc {
 

@@ -5,7 +5,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/console/console.h"
+#include "host/console/console.h"
 
 namespace pmdc {
 

@@ -1,0 +1,25 @@
+// A failed save is never reported as done.
+#include "app/motor_save.h"
+
+#include <cerrno>
+
+#include "formats/data_file.h"
+#include "host/files/output_file.h"
+
+namespace pmdc {
+
+std::optional<std::string> write_motor_data(const MotorState& motor, const std::string& name) {
+  OutputFile file;
+  if (!file.create(name)) {
+    // The name itself is at fault: the host's reason says how.
+    if (file.error_number() == ENAMETOOLONG) {
+      return "Unable to create motor data file " + name + ": " + file.error() + ".";
+    }
+    return "Unable to create motor data file " + name + ".";
+  }
+  file.write(format_data_file(motor));
+  if (!file.close()) return "Unable to write motor data file " + name + ": " + file.error() + ".";
+  return std::nullopt;
+}
+
+}  // namespace pmdc

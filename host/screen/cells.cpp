@@ -1,0 +1,188 @@
+#include "host/screen/cells.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace pmdc::screen {
+namespace {
+
+constexpr std::array<std::string_view, 16> QUADRANTS = {
+    " ",
+    "\xE2\x96\x98",
+    "\xE2\x96\x9D",
+    "\xE2\x96\x80",  // none, UL, UR, upper half
+    "\xE2\x96\x96",
+    "\xE2\x96\x8C",
+    "\xE2\x96\x9E",
+    "\xE2\x96\x9B",  // LL, left half, UR+LL, ~LR
+    "\xE2\x96\x97",
+    "\xE2\x96\x9A",
+    "\xE2\x96\x90",
+    "\xE2\x96\x9C",  // LR, UL+LR, right half, ~LL
+    "\xE2\x96\x84",
+    "\xE2\x96\x99",
+    "\xE2\x96\x9F",
+    "\xE2\x96\x88",  // lower half, ~UR, ~UL, full
+};
+
+// xterm's standard colours, which most terminals keep as their default.
+constexpr std::array<vga::Rgb8, 16> STANDARD_16 = {{
+    {0, 0, 0},
+    {205, 0, 0},
+    {0, 205, 0},
+    {205, 205, 0},
+    {0, 0, 238},
+    {205, 0, 205},
+    {0, 205, 205},
+    {229, 229, 229},
+    {127, 127, 127},
+    {255, 0, 0},
+    {0, 255, 0},
+    {255, 255, 0},
+    {92, 92, 255},
+    {255, 0, 255},
+    {0, 255, 255},
+    {255, 255, 255},
+}};
+
+constexpr std::array<int, 6> CUBE_LEVELS = {0, 95, 135, 175, 215, 255};
+
+int distance(vga::Rgb8 a, vga::Rgb8 b) {
+  const int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+  return dr * dr + dg * dg + db * db;
+}
+
+int nearest_level(int v) {
+  int best = 0;
+  for (int i = 1; i < 6; ++i)
+    if (std::abs(CUBE_LEVELS[i] - v) < std::abs(CUBE_LEVELS[best] - v)) best = i;
+  return best;
+}
+
+bool same(vga::Rgb8 a, vga::Rgb8 b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+void append_colour(std::string& out, bool foreground, vga::Rgb8 c, CellColours colours) {
+  out += "\x1b[";
+  switch (colours) {
+    case CellColours::direct:
+      out += foreground ? "38;2;" : "48;2;";
+      out += std::to_string(c.r) + ';' + std::to_string(c.g) + ';' + std::to_string(c.b);
+      break;
+    case CellColours::palette256:
+      out += foreground ? "38;5;" : "48;5;";
+      out += std::to_string(nearest_256(c));
+      break;
+    case CellColours::ansi16: {
+      const int i = nearest_16(c);
+      out += std::to_string((i < 8 ? 30 : 82) + i + (foreground ? 0 : 10));
+      break;
+    }
+  }
+  out += 'm';
+}
+
+struct CellPaint {
+  std::uint8_t fg = 0, bg = 0;
+  int pattern = 0;
+};
+
+// The cell's commonest index is its background, the next its foreground; a
+// third colour takes whichever of the two is nearer.
+CellPaint paint_cell(const Frame& small, int x, int y) {
+  const std::array<std::uint8_t, 4> px = {small.at(x, y), small.at(x + 1, y), small.at(x, y + 1),
+                                          small.at(x + 1, y + 1)};
+  std::array<int, 16> count{};
+  for (std::uint8_t p : px) ++count[p & 15];
+  CellPaint cell;
+  cell.bg = px[0];
+  for (std::uint8_t p : px)
+    if (count[p] > count[cell.bg]) cell.bg = p;
+  cell.fg = cell.bg;
+  for (std::uint8_t p : px)
+    if (p != cell.bg && (cell.fg == cell.bg || count[p] > count[cell.fg])) cell.fg = p;
+  if (cell.fg == cell.bg) return cell;
+  const vga::Rgb8 fg = small.palette[cell.fg & 15], bg = small.palette[cell.bg & 15];
+  for (int i = 0; i < 4; ++i) {
+    const vga::Rgb8 c = small.palette[px[i] & 15];
+    if (px[i] == cell.fg || (px[i] != cell.bg && distance(c, fg) < distance(c, bg)))
+      cell.pattern |= 1 << i;
+  }
+  return cell;
+}
+
+}  // namespace
+
+std::string_view quadrant(int pattern) {
+  return QUADRANTS.at(static_cast<std::size_t>(pattern & 15));
+}
+
+int nearest_256(vga::Rgb8 c) {
+  const int r = nearest_level(c.r), g = nearest_level(c.g), b = nearest_level(c.b);
+  const vga::Rgb8 cube{static_cast<std::uint8_t>(CUBE_LEVELS[r]),
+                       static_cast<std::uint8_t>(CUBE_LEVELS[g]),
+                       static_cast<std::uint8_t>(CUBE_LEVELS[b])};
+  const int average = (c.r + c.g + c.b) / 3;
+  const int step = std::clamp((average - 8 + 5) / 10, 0, 23);
+  const auto level = static_cast<std::uint8_t>(8 + 10 * step);
+  const vga::Rgb8 grey{level, level, level};
+  if (distance(c, grey) < distance(c, cube)) return 232 + step;
+  return 16 + 36 * r + 6 * g + b;
+}
+
+int nearest_16(vga::Rgb8 c) {
+  int best = 0;
+  for (int i = 1; i < 16; ++i)
+    if (distance(c, STANDARD_16[i]) < distance(c, STANDARD_16[best])) best = i;
+  return best;
+}
+
+CellFit fit_cells(int frame_width, int frame_height, int columns, int rows) {
+  CellFit fit;
+  if (frame_width <= 0 || frame_height <= 0 || columns <= 0 || rows <= 0) return fit;
+  // Largest width whose height, at the frame's proportions, fits 2 * rows;
+  // a cell takes two pixels across, so never more than half the frame's.
+  int width = std::min({columns, frame_width / 2, 2 * rows * frame_width / frame_height});
+  int height = width * frame_height / frame_width;
+  height -= height % 2;  // whole cells only
+  if (width <= 0 || height <= 0) return fit;
+  fit.width = width;
+  fit.height = height;
+  fit.left = 1 + (columns - width) / 2;
+  fit.top = 1 + (rows - height / 2) / 2;
+  return fit;
+}
+
+std::string render_cells(const Frame& frame, int columns, int rows, CellColours colours) {
+  const CellFit fit = fit_cells(frame.width, frame.height, columns, rows);
+  if (fit.width == 0) return {};
+  const Frame small = downsample(frame, 2 * fit.width, fit.height);
+  std::string out;
+  out.reserve(static_cast<std::size_t>(fit.width) * fit.height * 8);
+  for (int row = 0; row < fit.height / 2; ++row) {
+    out += "\x1b[" + std::to_string(fit.top + row) + ';' + std::to_string(fit.left) + 'H';
+    bool have_fg = false, have_bg = false;
+    vga::Rgb8 fg{}, bg{};
+    for (int x = 0; x < fit.width; ++x) {
+      const CellPaint cell = paint_cell(small, 2 * x, 2 * row);
+      const vga::Rgb8 want_fg = small.palette[cell.fg & 15];
+      const vga::Rgb8 want_bg = small.palette[cell.bg & 15];
+      // A blank shows only its background: the foreground stays as it was.
+      if (cell.pattern != 0 && (!have_fg || !same(want_fg, fg))) {
+        append_colour(out, true, want_fg, colours);
+        fg = want_fg;
+        have_fg = true;
+      }
+      if (!have_bg || !same(want_bg, bg)) append_colour(out, false, want_bg, colours);
+      bg = want_bg;
+      have_bg = true;
+      out += quadrant(cell.pattern);
+    }
+    out += "\x1b[0m";
+  }
+  return out;
+}
+
+}  // namespace pmdc::screen

@@ -1,0 +1,44 @@
+// One picture as the presenters see it: colour indexes and what each index
+// shows. Taking it apart from the adapter lets every renderer be a pure
+// function of a frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "pc/vga/adapter.h"
+
+namespace pmdc::screen {
+
+using vga::SCREEN_HEIGHT;
+using vga::SCREEN_WIDTH;
+
+struct Frame {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> index;  // row by row, width * height entries, 0..15
+  std::array<vga::Rgb8, 16> palette{};
+  vga::Rgb8 border{};  // the overscan colour
+
+  Frame() = default;
+  Frame(int w, int h) : width(w), height(h), index(static_cast<std::size_t>(w) * h, 0) {}
+
+  std::uint8_t at(int x, int y) const { return index[static_cast<std::size_t>(y) * width + x]; }
+  std::uint8_t& at(int x, int y) { return index[static_cast<std::size_t>(y) * width + x]; }
+  vga::Rgb8 color_at(int x, int y) const { return palette[at(x, y) & 15]; }
+};
+
+// The colour index that covers most of the frame: the background.
+std::uint8_t dominant_index(const Frame& frame);
+
+// The frame shrunk to out_width x out_height. Each output pixel takes the
+// most frequent colour of its source block other than the background, so
+// one-pixel lines and text survive a large reduction; only a block of pure
+// background stays background. Sizes at or above the frame's copy it.
+Frame downsample(const Frame& frame, int out_width, int out_height);
+
+// 0xAARRGGBB pixels (alpha opaque), row by row, for a window texture.
+std::vector<std::uint32_t> to_argb(const Frame& frame);
+
+}  // namespace pmdc::screen

@@ -1,0 +1,93 @@
+#include "host/screen/terminal_kind.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace pmdc::screen {
+namespace {
+
+std::string variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+bool is_set(const char* name) {
+  return std::getenv(name) != nullptr;
+}
+
+bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+// A multiplexer between us and the terminal passes no graphics of ours on;
+// only its own answers count then.
+bool behind_multiplexer(const TerminalEnvironment& env) {
+  return env.in_tmux || env.in_screen || env.term.rfind("screen", 0) == 0 ||
+         env.term.rfind("tmux", 0) == 0;
+}
+
+}  // namespace
+
+TerminalEnvironment read_terminal_environment() {
+  TerminalEnvironment env;
+  env.term = variable("TERM");
+  env.term_program = variable("TERM_PROGRAM");
+  env.lc_terminal = variable("LC_TERMINAL");
+  env.colorterm = variable("COLORTERM");
+  env.kitty_window = is_set("KITTY_WINDOW_ID");
+  env.in_tmux = is_set("TMUX");
+  env.in_screen = is_set("STY");
+  env.vte = is_set("VTE_VERSION");
+  env.konsole = is_set("KONSOLE_VERSION");
+  return env;
+}
+
+std::optional<PictureKind> picture_from_environment(const TerminalEnvironment& env) {
+  if (behind_multiplexer(env)) return std::nullopt;
+  if (env.kitty_window || env.term == "xterm-kitty" || env.term == "xterm-ghostty" ||
+      env.term_program == "WezTerm" || env.term_program == "ghostty")
+    return PictureKind::kitty;
+  if (env.term_program == "iTerm.app" || env.lc_terminal == "iTerm2") return PictureKind::iterm2;
+  if (env.term_program == "mintty") return PictureKind::iterm2;
+  return std::nullopt;
+}
+
+bool may_ask_graphics(const TerminalEnvironment& env) {
+  const std::string& t = env.term;
+  return !(t.empty() || t == "dumb" || t.rfind("linux", 0) == 0 || t.rfind("vt", 0) == 0 ||
+           t.rfind("cons", 0) == 0);
+}
+
+PictureKind picture_from_replies(const TerminalReplies& replies) {
+  if (replies.kitty_graphics) return PictureKind::kitty;
+  if (replies.sixel) return PictureKind::sixel;
+  return PictureKind::cells;
+}
+
+CellColours cell_colours(const TerminalEnvironment& env) {
+  if (env.colorterm == "truecolor" || env.colorterm == "24bit" || contains(env.term, "direct"))
+    return CellColours::direct;
+  // tmux takes 24-bit colour whatever the terminal outside it, and converts.
+  if (env.in_tmux) return CellColours::direct;
+  if (env.kitty_window || env.term == "xterm-kitty" || env.term_program == "iTerm.app" ||
+      env.term_program == "WezTerm" || env.vte || env.konsole)
+    return CellColours::direct;
+  if (contains(env.term, "256")) return CellColours::palette256;
+  return CellColours::ansi16;
+}
+
+const char* picture_name(PictureKind kind) {
+  switch (kind) {
+    case PictureKind::kitty:
+      return "kitty graphics";
+    case PictureKind::iterm2:
+      return "iTerm2 inline images";
+    case PictureKind::sixel:
+      return "sixel";
+    case PictureKind::cells:
+      break;
+  }
+  return "character cells";
+}
+
+}  // namespace pmdc::screen

@@ -1,0 +1,54 @@
+#include "printout/png_document.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "host/png/png_encoder.h"
+
+namespace pmdc {
+
+namespace {
+
+void pack(const std::uint8_t* indexes, int width, int depth, std::uint8_t* row) {
+  const int per_byte = 8 / depth;
+  for (int x = 0; x < width; x += per_byte) {
+    std::uint8_t byte = 0;
+    for (int i = 0; i < per_byte && x + i < width; ++i) {
+      byte |= static_cast<std::uint8_t>(indexes[x + i] << (8 - depth * (i + 1)));
+    }
+    row[x / per_byte] = byte;
+  }
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> png_document(int width, int height,
+                                                      const std::vector<Rgb>& palette,
+                                                      double dots_per_inch, const PageRows& rows,
+                                                      std::string& error) {
+  std::vector<vga::Rgb8> colours;
+  for (const Rgb& c : palette) colours.push_back(vga::Rgb8{c.r, c.g, c.b});
+  const int depth = png_bit_depth(colours.size());
+  const std::size_t packed_bytes = (static_cast<std::size_t>(width) * depth + 7) / 8;
+  // A scaled page repeats each row of its picture several times over, and
+  // its margins are all alike: a row like the one before is packed once.
+  std::vector<std::uint8_t> indexes(static_cast<std::size_t>(width)), previous,
+      packed(packed_bytes);
+  const auto packed_row = [&](int y, std::uint8_t* row) {
+    rows(y, indexes.data());
+    if (indexes != previous) {
+      pack(indexes.data(), width, depth, packed.data());
+      previous = indexes;
+    }
+    std::memcpy(row, packed.data(), packed_bytes);
+  };
+  std::vector<std::uint8_t> png =
+      encode_png(width, height, colours, static_cast<int>(std::lround(dots_per_inch)), packed_row);
+  if (png.empty()) {
+    error = "could not be printed as a PNG: out of memory.";
+    return std::nullopt;
+  }
+  return png;
+}
+
+}  // namespace pmdc

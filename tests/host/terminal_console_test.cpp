@@ -1,0 +1,264 @@
+#include "host/console/terminal_console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "host/program_stop.h"
+#include "tests/support/expect_stops.h"
+#include "tests/support/thread_state.h"
+
+namespace pmdc {
+namespace {
+
+// A file holding the given bytes, opened for reading: stands for a pipe
+// whose writer has finished.
+int input_from(const std::string& bytes) {
+  FILE* file = std::tmpfile();
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fflush(file);
+  const int fd = ::dup(fileno(file));
+  std::fclose(file);
+  ::lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+// Everything written to a pipe so far.
+std::string drain(int fd) {
+  std::string text;
+  char chunk[4096];
+  for (;;) {
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, 0) <= 0) break;
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got <= 0) break;
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+struct Pipe {
+  int read_end = -1, write_end = -1;
+  Pipe() {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    read_end = fds[0];
+    write_end = fds[1];
+  }
+  ~Pipe() {
+    if (read_end >= 0) ::close(read_end);
+    if (write_end >= 0) ::close(write_end);
+  }
+};
+
+TEST(TerminalConsoleOnPipes, screen_control_writes_nothing_so_transcripts_stay_plain) {
+  Pipe out;
+  const int in = input_from("");
+  {
+    TerminalConsole console(in, out.write_end, false);
+    EXPECT_FALSE(console.is_terminal());
+    console.clear_screen();
+    console.goto_xy(45, 4);
+    console.text_color(14, 1);
+    console.write("Input motor ");
+    console.write_line(std::string(1, BELL) + "x");
+  }
+  EXPECT_EQ(drain(out.read_end), "Input motor \ax\n");
+  ::close(in);
+}
+
+TEST(TerminalConsoleOnPipes, lines_end_at_line_feed_and_input_end_is_reported) {
+  Pipe out;
+  const int in = input_from("12\r\n\n  5 \nlast");
+  TerminalConsole console(in, out.write_end, false);
+  EXPECT_EQ(console.read_line(), "12");
+  EXPECT_EQ(console.read_line(), "");
+  EXPECT_EQ(console.read_line(), "  5 ");
+  EXPECT_EQ(console.read_line(), "last");
+  EXPECT_EQ(console.read_line(), std::nullopt);
+  EXPECT_EQ(console.read_key(-1).kind, KeyRead::Kind::end);
+  ::close(in);
+}
+
+TEST(TerminalConsoleOnPipes, keys_follow_lines_and_sequences_decode) {
+  Pipe out;
+  const int in = input_from("2\n\x1b[Bs\x1b");
+  TerminalConsole console(in, out.write_end, false);
+  EXPECT_EQ(console.read_line(), "2");
+  const KeyRead first = console.read_key(-1);
+  EXPECT_EQ(first.kind, KeyRead::Kind::key);
+  EXPECT_EQ(first.code, 0);
+  EXPECT_EQ(console.read_key(-1).code, 80);
+  EXPECT_EQ(console.read_key(-1).code, 's');
+  EXPECT_EQ(console.read_key(-1).code, 27);  // a lone escape at the very end
+  EXPECT_EQ(console.read_key(-1).kind, KeyRead::Kind::end);
+  ::close(in);
+}
+
+TEST(TerminalConsoleOnPipes, poll_with_no_key_waiting_times_out) {
+  Pipe in, out;
+  TerminalConsole console(in.read_end, out.write_end, false);
+  EXPECT_EQ(console.read_key(0).kind, KeyRead::Kind::timeout);
+  ASSERT_EQ(::write(in.write_end, "p", 1), 1);
+  EXPECT_EQ(console.read_key(0).code, 'p');
+  ::close(in.write_end);
+  in.write_end = -1;
+  EXPECT_EQ(console.read_key(0).kind, KeyRead::Kind::end);
+}
+
+TEST(TerminalConsoleOnPipes, overlong_lines_are_cut_and_endless_ones_end_the_input) {
+  Pipe out;
+  const std::string long_line(TerminalConsole::MAX_LINE + 100, '7');
+  const int in =
+      input_from(long_line + "\nnext\n" + std::string(TerminalConsole::MAX_LINE_SCAN + 10, '\0'));
+  TerminalConsole console(in, out.write_end, false);
+  EXPECT_EQ(console.read_line(), long_line.substr(0, TerminalConsole::MAX_LINE));
+  EXPECT_EQ(console.read_line(), "next");
+  EXPECT_EQ(console.read_line(), std::nullopt);
+  ::close(in);
+}
+
+// A pseudo-terminal: the console runs on the slave side, the test types and
+// reads on the master side.
+struct Pty {
+  int master = -1, slave = -1;
+  Pty() { EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0); }
+  ~Pty() {
+    ::close(master);
+    ::close(slave);
+  }
+  void type(const std::string& bytes) const {
+    ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  bool canonical() const {
+    termios mode{};
+    ::tcgetattr(slave, &mode);
+    return (mode.c_lflag & ICANON) != 0 && (mode.c_lflag & ECHO) != 0;
+  }
+};
+
+TEST(TerminalConsoleOnTerminal, screen_control_uses_ansi_sequences) {
+  Pty pty;
+  ::setenv("TERM", "xterm", 1);
+  {
+    TerminalConsole console(pty.slave, pty.slave, false);
+    EXPECT_TRUE(console.is_terminal());
+    console.clear_screen();
+    console.goto_xy(45, 4);
+    console.text_color(14, 1);  // yellow on blue
+  }
+  // The closing reset puts the colours back.
+  EXPECT_EQ(drain(pty.master), "\x1b[2J\x1b[H\x1b[4;45H\x1b[0;93;44m\x1b[0m");
+}
+
+// Raw only while a key is awaited: once it is read, the terminal is as it
+// was, so nothing that ends the run afterwards can leave it raw.
+TEST(TerminalConsoleOnTerminal, a_dumb_terminal_gets_no_colour_sequences) {
+  Pty pty;
+  ::setenv("TERM", "dumb", 1);
+  {
+    TerminalConsole console(pty.slave, pty.slave, false);
+    console.clear_screen();
+    console.text_color(14, 1);
+    console.write("x");
+  }
+  EXPECT_EQ(drain(pty.master), "\x1b[2J\x1b[Hx");
+}
+
+// A stand-in for the terminal query's rule: "ESC [ ? ... c" is an answer.
+std::size_t answer_length(std::string_view bytes) {
+  const std::string_view start = "\x1b[?";
+  if (bytes.size() < start.size())
+    return start.substr(0, bytes.size()) == bytes ? std::string_view::npos : 0;
+  if (bytes.substr(0, start.size()) != start) return 0;
+  const std::size_t end = bytes.find('c');
+  return end == std::string_view::npos ? std::string_view::npos : end + 1;
+}
+
+TEST(TerminalConsoleOnTerminal, a_late_answer_of_the_terminal_is_never_a_key) {
+  Pty pty;
+  TerminalConsole console(pty.slave, pty.slave, false);
+  console.drop_replies_by(answer_length);
+  EXPECT_EQ(console.read_key(0).kind, KeyRead::Kind::timeout);
+  pty.type("\x1b[?62;4cp");
+  EXPECT_EQ(console.read_key(-1).code, 'p');
+  // In two pieces, and alone: still dropped, and the wait goes on.
+  pty.type("\x1b[?6");
+  EXPECT_EQ(console.read_key(0).kind, KeyRead::Kind::timeout);
+  pty.type("2c");
+  EXPECT_EQ(console.read_key(0).kind, KeyRead::Kind::timeout);
+  pty.type("s");
+  EXPECT_EQ(console.read_key(-1).code, 's');
+}
+
+TEST(TerminalConsoleOnTerminal, keys_are_read_raw_and_the_terminal_is_restored_once_read) {
+  Pty pty;
+  ASSERT_TRUE(pty.canonical());
+  {
+    TerminalConsole console(pty.slave, pty.slave, false);
+    EXPECT_EQ(console.read_key(0).kind, KeyRead::Kind::timeout);
+    EXPECT_FALSE(pty.canonical());
+    pty.type("\x1b[3~");
+    EXPECT_EQ(console.read_key(-1).code, 0);
+    EXPECT_TRUE(pty.canonical());
+    EXPECT_EQ(console.read_key(-1).code, 83);
+    // A line read goes back to the terminal's own editing.
+    pty.type("12\n");
+    EXPECT_EQ(console.read_line(), "12");
+    EXPECT_TRUE(pty.canonical());
+    EXPECT_EQ(console.read_key(0).kind, KeyRead::Kind::timeout);
+    EXPECT_FALSE(pty.canonical());
+    pty.type("p");
+    EXPECT_EQ(console.read_key(-1).code, 'p');
+    EXPECT_TRUE(pty.canonical());
+  }
+  EXPECT_TRUE(pty.canonical());
+}
+
+TEST(TerminalConsoleOnTerminal, ctrl_c_stops_the_run_and_restores_the_terminal) {
+  Pty pty;
+  TerminalConsole console(pty.slave, pty.slave, true);
+  EXPECT_EQ(console.read_key(0).kind, KeyRead::Kind::timeout);
+  EXPECT_FALSE(pty.canonical());
+  std::raise(SIGINT);
+  EXPECT_STOPS(console.read_key(-1), 128 + SIGINT, "(the console writes to the terminal)");
+  EXPECT_TRUE(pty.canonical());
+}
+
+TEST(TerminalConsoleOnTerminal, ctrl_c_ends_a_blocked_wait_for_a_key) {
+  Pty pty;
+  TerminalConsole console(pty.slave, pty.slave, true);
+  const pthread_t waiting = ::pthread_self();
+  const pid_t waiting_id = testing::current_thread_id();
+  // The signal lands once the wait has blocked, the case a flag checked
+  // only before the wait would miss.
+  bool blocked = false;
+  std::thread interrupter([&] {
+    blocked = testing::wait_until_sleeping(waiting_id);
+    ::pthread_kill(waiting, SIGINT);
+  });
+  int code = 0;
+  try {
+    console.read_key(-1);
+  } catch (const ProgramStop& stop) {
+    code = stop.code;
+  }
+  interrupter.join();
+  EXPECT_TRUE(blocked) << "the wait never blocked";
+  EXPECT_EQ(code, 128 + SIGINT);
+  EXPECT_TRUE(pty.canonical());
+}
+
+}  // namespace
+}  // namespace pmdc
