@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/data_file_input.h"
 #include "formats/data_file.h"
 
 namespace {
