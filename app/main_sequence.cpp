@@ -14,9 +14,9 @@
 #include "app/version.h"
 #include "chart/chart.h"
 #include "chart/display_init.h"
+#include "common/shown_text.h"
 #include "host/png/png_writer.h"
 #include "host/program_stop.h"
-#include "host/shown_text.h"
 #include "motor/motor_failure.h"
 #include "motor/solver.h"
 

@@ -9,8 +9,8 @@
 #include "app/curve_data.h"
 #include "app/report.h"
 #include "app/stop.h"
+#include "common/shown_text.h"
 #include "host/files/standard_output.h"
-#include "host/shown_text.h"
 
 namespace pmdc {
 namespace {

@@ -8,8 +8,9 @@ set -eu
 cd "$(dirname "$0")/.."
 
 # The rooms, from the top down. A room is a folder, or a part of pc/ or
-# host/; host/*.h (how a run stops, the run-time loader, outside text in a
-# message) are the host's shared headers.
+# host/; host/*.h (how a run stops, the run-time loader) are the host's
+# shared headers. common/ (a step's result, outside text in a message) is
+# pure and below every room.
 may_use() {
   case "$1" in
     app) echo "web chart printout formats motor pc/* host/*" ;;
@@ -18,8 +19,8 @@ may_use() {
     chart) echo "motor pc/vga pc/bgi pc/raster" ;;
     formats) echo "motor" ;;
     motor) echo "" ;;
-    host/printer) echo "host/files host/signals host/program_stop.h host/run_time_library.h host/shown_text.h" ;;
-    host/screen) echo "pc/vga host/console host/png host/signals host/run_time_library.h host/shown_text.h" ;;
+    host/printer) echo "host/files host/signals host/program_stop.h host/run_time_library.h" ;;
+    host/screen) echo "pc/vga host/console host/png host/signals host/run_time_library.h" ;;
     host/png) echo "pc/vga host/files" ;;
     host/console) echo "host/signals host/program_stop.h" ;;
     host/files) echo "host/signals host/program_stop.h" ;;
@@ -42,6 +43,7 @@ unit_of() {
 
 allowed() {  # allowed FROM TO
   [ "$1" = "$2" ] && return 0
+  case "$2" in common) [ "$1" = common ] || return 0 ;; esac
   for pattern in $(may_use "$1"); do
     # shellcheck disable=SC2254
     case "$2" in $pattern) return 0 ;; esac
@@ -52,7 +54,7 @@ allowed() {  # allowed FROM TO
 HOST_HEADERS='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(SDL|png\.h|pngconf\.h|libdeflate|cairo|chafa|termios\.h|sys/|unistd\.h|fcntl\.h|poll\.h|signal\.h|dlfcn\.h|linux/|X11/|wayland)'
 
 status=0
-rooms="app web printout chart formats motor pc host"
+rooms="app web printout chart formats motor pc host common"
 files=$(for room in $rooms; do [ -d "$room" ] && find "$room" -name '*.h' -o -name '*.cpp'; done | sort)
 for file in $files; do
   from=$(unit_of "$file")

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/shown_text.h"
 #include "host/files/sigpipe_guard.h"
 #include "host/program_stop.h"
-#include "host/shown_text.h"
 #include "host/signals/signals.h"
 
 namespace pmdc {

@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "common/shown_text.h"
 #include "host/screen/capture.h"
 #include "host/screen/terminal_preview.h"
-#include "host/shown_text.h"
 #include "host/signals/signals.h"
 #if defined(PMDC_HAVE_SDL)
 #include "host/screen/sdl_window.h"

@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/shown_text.h"
 #include "host/screen/sdl_keys.h"
 #include "host/screen/sdl_library.h"
-#include "host/shown_text.h"
 #include "host/signals/terminal_rescue.h"
 
 namespace pmdc::screen {
