@@ -53,6 +53,9 @@ std::optional<PictureKind> picture_from_environment(const TerminalEnvironment& e
 }
 
 bool may_ask_graphics(const TerminalEnvironment& env) {
+  // A multiplexer takes an escape string it does not pass through for a
+  // title, and keeps it after the run.
+  if (behind_multiplexer(env)) return false;
   const std::string& t = env.term;
   return !(t.empty() || t == "dumb" || t.rfind("linux", 0) == 0 || t.rfind("vt", 0) == 0 ||
            t.rfind("cons", 0) == 0);

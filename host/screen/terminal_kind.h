@@ -29,7 +29,8 @@ TerminalEnvironment read_terminal_environment();
 std::optional<PictureKind> picture_from_environment(const TerminalEnvironment& env);
 
 // False for terminals that print what they do not understand, such as the
-// Linux console: they are asked the device attributes only.
+// Linux console, and behind a multiplexer (tmux, GNU screen): they are
+// asked the device attributes only.
 bool may_ask_graphics(const TerminalEnvironment& env);
 
 // The kind for a terminal whose environment did not tell, from its replies.

@@ -178,10 +178,17 @@ TEST(TerminalKind, the_environment_tells_where_it_can) {
     EXPECT_EQ(pmdc::screen::cell_colours(c.env), c.colours) << c.name;
   }
   // Terminals that print an unknown escape string are not sent one.
-  for (const char* term : {"linux", "dumb", "vt100", "cons25", ""})
+  // A multiplexer would take one for the pane's title.
+  for (const char* term : {"linux", "dumb", "vt100", "cons25", "", "tmux-256color", "screen"})
     EXPECT_FALSE(pmdc::screen::may_ask_graphics(env(term, "", ""))) << term;
-  for (const char* term : {"xterm", "xterm-256color", "tmux-256color", "foot", "alacritty"})
+  for (const char* term : {"xterm", "xterm-256color", "foot", "alacritty"})
     EXPECT_TRUE(pmdc::screen::may_ask_graphics(env(term, "", ""))) << term;
+  TerminalEnvironment xterm_in_tmux = env("xterm-256color", "", "");
+  xterm_in_tmux.in_tmux = true;
+  TerminalEnvironment xterm_in_screen = env("xterm-256color", "", "");
+  xterm_in_screen.in_screen = true;
+  EXPECT_FALSE(pmdc::screen::may_ask_graphics(xterm_in_tmux));
+  EXPECT_FALSE(pmdc::screen::may_ask_graphics(xterm_in_screen));
   pmdc::screen::TerminalReplies replies;
   EXPECT_EQ(pmdc::screen::picture_from_replies(replies), PictureKind::cells);
   replies.sixel = true;

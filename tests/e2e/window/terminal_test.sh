@@ -85,6 +85,8 @@ for size in 80x24 120x45 200x60; do
   check "$size: q ends with exit code 0" [ "$(cat "$work/size$size/rc")" = "0" ]
   check "$size: and no word after it" sh -c "! tmux -L pmdc-test capture-pane -t '$session' -p | grep -q -e Printed -e saved"
   restored "size$size"
+  # tmux takes an escape string it does not pass on for the pane's title.
+  check "$size: the pane's title is tmux's own" [ "$(tm display -p -t "$session" '#{pane_title}')" = "$(hostname)" ]
 done
 # Yellow and cyan curves and the white frame of the chart palette, in 24-bit colour.
 for colour in "255;255;0" "0;255;255" "255;255;255"; do
