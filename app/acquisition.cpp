@@ -5,6 +5,7 @@
 #include "app/stop.h"
 #include "app/value_prompts.h"
 #include "formats/data_file.h"
+#include "formats/field_rules.h"
 #include "formats/numeric_syntax.h"
 
 namespace pmdc {
@@ -40,7 +41,7 @@ void read_field(Console& console, DataFile& file, MotorField field, double& valu
       GETVALUE(console, file, field_label(field), value, blank);
     }
     if (!blank || can_be_solved(field)) return;
-    bell_line(console, "The power supply voltage cannot be solved: enter a value above zero.");
+    bell_line(console, SUPPLY_NOT_SOLVED);
   }
 }
 
@@ -103,27 +104,14 @@ void GETMOTORDATA(Console& console, MotorState& motor) {
     const std::optional<double> rpm = read_point_value(console);
     // Both values are always asked, so answers typed in pairs stay paired.
     if (!volts || !rpm) {
-      bell_line(console, "Motor Voltage and RPM must be numbers.");
+      bell_line(console, POINT_NOT_NUMBERS);
       continue;
     }
     motor.VOLTS[n] = *volts;
     motor.RPM[n] = *rpm;
-    bool VALIDDATA = motor.VOLTS[n] > 0 && motor.RPM[n] > 0;
-    if (VALIDDATA && n > 1) {
-      for (std::uint16_t INDEX = 1; INDEX <= n - 1; ++INDEX) {
-        if (motor.VOLTS[INDEX] == motor.VOLTS[n]) {
-          bell_line(console, "Same Voltage as motor data point " + std::to_string(INDEX) + ".");
-          VALIDDATA = false;
-        }
-        if (motor.RPM[INDEX] == motor.RPM[n]) {
-          bell_line(console, "Same RPM as motor data point " + std::to_string(INDEX) + ".");
-          VALIDDATA = false;
-        }
-      }
-    } else if (!VALIDDATA) {
-      bell_line(console, "Motor Voltage and RPM must be above zero.");
-    }
-    if (VALIDDATA) return;
+    const std::vector<PointRefusal> refusals = point_refusals(motor, n);
+    for (const PointRefusal& refusal : refusals) bell_line(console, refusal.message);
+    if (refusals.empty()) return;
   }
 }
 

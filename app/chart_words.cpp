@@ -2,7 +2,7 @@
 // agree; shorter than the report's table, for a few lines under a picture.
 #include "app/chart_words.h"
 
-#include "app/report.h"
+#include "formats/report.h"
 #include "motor/units.h"
 
 namespace pmdc {

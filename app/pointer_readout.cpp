@@ -2,24 +2,11 @@
 
 #include <utility>
 
-#include "app/report.h"
+#include "chart/curve_table.h"
+#include "formats/report.h"
 #include "motor/operating_point.h"
 
 namespace pmdc {
-
-std::optional<double> current_under_column(const CHARTCONTEXT& context, const MotorState& motor,
-                                           int x) {
-  const long double columns = context.MAXX - context.MINX;
-  if (!(context.SCALEAMPS > 0)) return std::nullopt;
-  // The inverse of the chart's MINX + AMPS * (MAXX - MINX) / SCALEAMPS.
-  const long double amps_per_column = context.SCALEAMPS / columns;
-  const double AMPS = static_cast<long double>(x - context.MINX) * amps_per_column;
-  const long double half = amps_per_column / 2;
-  if (AMPS < motor.MINAMPS - half || AMPS > motor.MAXAMPS + half) return std::nullopt;
-  if (AMPS < motor.MINAMPS) return motor.MINAMPS;
-  if (AMPS > motor.MAXAMPS) return motor.MAXAMPS;
-  return AMPS;
-}
 
 PointerReadout::PointerReadout(Display& display, const MotorState& motor, std::string title,
                                Clock now)

@@ -15,12 +15,6 @@
 
 namespace pmdc {
 
-// The current the column x stands for, or nullopt outside the current
-// range. The end columns count in full: a current within half a column
-// of no-load or stall reads as that end.
-std::optional<double> current_under_column(const CHARTCONTEXT& context, const MotorState& motor,
-                                           int x);
-
 class PointerReadout {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;

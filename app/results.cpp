@@ -6,10 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/curve_data.h"
-#include "app/report.h"
 #include "app/stop.h"
+#include "chart/curve_table.h"
 #include "common/shown_text.h"
+#include "formats/curve_data.h"
+#include "formats/report.h"
 #include "host/files/standard_output.h"
 
 namespace pmdc {

@@ -4,6 +4,7 @@
 
 #include "app/stop.h"
 #include "formats/data_file.h"
+#include "formats/field_rules.h"
 #include "formats/numeric_syntax.h"
 
 namespace pmdc {
@@ -41,7 +42,7 @@ void GETVALUE(Console& console, DataFile& DATAFILE, std::string_view MESSAGE, do
       ERROR = reading.error;
       if (ERROR == 0 && VALUE < 0) ERROR = 1;
       if (ERROR != 0) {
-        bell_line(console, "Enter a positive number.");
+        bell_line(console, NOT_A_POSITIVE_NUMBER);
       }
     }
     if (FIND || ERROR == 0) return;
@@ -53,7 +54,7 @@ void GETABOVE(Console& console, DataFile& DATAFILE, std::string_view MESSAGE, do
   for (;;) {
     GETVALUE(console, DATAFILE, MESSAGE, VALUE, FIND);
     if (!FIND && VALUE == 0) {
-      bell_line(console, "Numeric value must be above zero.");
+      bell_line(console, NOT_ABOVE_ZERO);
     }
     if (FIND || VALUE > 0) return;
   }

@@ -7,7 +7,8 @@
 // the chart's sampling currents: the axis of the example motor is 13
 // divisions of 0.6 A (7.8 A), its current range (6 - 0.459638...) A covers
 // 369.36 of the 520 columns, so 369 steps and 370 rows.
-#include "app/curve_data.h"
+#include "formats/curve_data.h"
+#include "chart/curve_table.h"
 
 #include <gtest/gtest.h>
 

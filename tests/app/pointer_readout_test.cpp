@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/curve_table.h"
 #include "motor/envelope.h"
 
 namespace pmdc {

@@ -4,7 +4,7 @@
 // efficiency at their geometric mean), with 2 pi and square roots to 60
 // digits (python3 with fractions and mpmath). The report shows six
 // significant digits, so each value is read back and compared to that.
-#include "app/report.h"
+#include "formats/report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The report's layout, 80 columns: a name, what it is, where it came from,
 // the value in the program's unit, then the same quantity in SI where the
 // units differ; a second SI value goes on a line of its own below the first.
-#include "app/report.h"
+#include "formats/report.h"
 
 #include <cstdio>
 #include <initializer_list>

@@ -1,16 +1,14 @@
-// The curve table takes its currents from the chart's own context and
-// sampling, so each row lies where the chart computed a curve point.
-#include "app/curve_data.h"
+// The curve table's text forms: CSV records and the JSON document.
+#include "formats/curve_data.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
+#include <string>
 #include <utility>
 
-#include "chart/chart_context.h"
-#include "chart/curves.h"
 #include "motor/units.h"
 
 namespace pmdc {
@@ -156,25 +154,55 @@ std::string json_curve(const std::vector<OperatingPoint>& table) {
   return out + (table.empty() ? "]\n" : "\n  ]\n");
 }
 
-}  // namespace
+// The fewest significant digits of a finite, nonzero magnitude that read
+// back to it, and the decimal exponent of the first.
+struct ShortestDigits {
+  std::string digits;
+  int exponent = 0;
+};
 
-std::string shortest_number(double value) {
-  char text[64];
-  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, end.ptr);
+ShortestDigits shortest_digits(double magnitude) {
+  char text[40];
+  for (int count = 1;; ++count) {
+    std::snprintf(text, sizeof text, "%.*e", count - 1, magnitude);
+    if (count == 17 || std::strtod(text, nullptr) == magnitude) break;
+  }
+  const std::string written(text);
+  const std::size_t e = written.find('e');
+  ShortestDigits shortest;
+  shortest.digits = written.substr(0, 1) + (e > 1 ? written.substr(2, e - 2) : "");
+  shortest.exponent = std::atoi(written.c_str() + e + 1);
+  return shortest;
 }
 
-std::vector<OperatingPoint> curve_table(const MotorState& motor) {
-  const CHARTCONTEXT context = make_chart_context(motor);
-  // With no step the chart still draws from MINAMPS to MAXAMPS.
-  const std::uint32_t steps = context.STEPS == 0 ? 1 : context.STEPS;
-  std::vector<OperatingPoint> table;
-  for (std::uint32_t INDEX = 0; INDEX <= steps; ++INDEX) {
-    const double AMPS = CURRENT(context, motor, static_cast<std::uint16_t>(INDEX));
-    if (!table.empty() && table.back().AMPS == AMPS) continue;
-    table.push_back(operating_point(motor, AMPS));
+}  // namespace
+
+// Not std::to_chars: the browser build's C++ library has none for double.
+// The same text: the shorter of the plain and the exponent form of the
+// shortest digits (the plain one on a tie).
+std::string shortest_number(double value) {
+  if (!std::isfinite(value)) return std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
+  const std::string sign = std::signbit(value) ? "-" : "";
+  if (value == 0) return sign + "0";
+  const auto [digits, exponent] = shortest_digits(std::fabs(value));
+  const auto count = static_cast<int>(digits.size());
+  std::string plain;
+  if (exponent >= count - 1) {
+    // A whole number is written with all its digits, exact, not padded.
+    char whole[320];
+    std::snprintf(whole, sizeof whole, "%.0f", std::fabs(value));
+    plain = whole;
+  } else if (exponent >= 0) {
+    const auto point = static_cast<std::size_t>(exponent + 1);
+    plain = digits.substr(0, point) + "." + digits.substr(point);
+  } else {
+    plain.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
   }
-  return table;
+  const std::string size = std::to_string(exponent < 0 ? -exponent : exponent);
+  std::string scientific = digits.substr(0, 1);
+  if (count > 1) scientific.append(".").append(digits, 1);
+  scientific.append(exponent < 0 ? "e-" : "e+").append(size.size() < 2 ? "0" : "").append(size);
+  return sign + (plain.size() <= scientific.size() ? plain : scientific);
 }
 
 std::string curve_csv(const std::vector<OperatingPoint>& table) {

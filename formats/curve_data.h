@@ -12,11 +12,6 @@
 
 namespace pmdc {
 
-// One operating point per sampling step of the chart's power and
-// efficiency curves, from no-load to stall current. A current range too
-// narrow for a step (the stall torque is 0) is a single row.
-std::vector<OperatingPoint> curve_table(const MotorState& motor);
-
 // An operating point asked for, with the load as the user wrote it.
 struct NamedPoint {
   std::string load;
