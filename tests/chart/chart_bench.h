@@ -2,7 +2,8 @@
 // library without a screen, raster state; and the motors worth drawing.
 #pragma once
 
-#include <stdexcept>
+#include <cstdio>
+#include <cstdlib>
 
 #include <string_view>
 
@@ -22,8 +23,11 @@ struct ChartBench {
   Bgi bgi{adapter};
   GRAPHICS::Raster raster{adapter};
 
+  // The adapter of a bench always takes the mode: a refusal is a broken build.
   void open() {
-    if (!RESETDISPLAYPARAMETERS(bgi, raster)) throw std::runtime_error("graphics did not open");
+    if (RESETDISPLAYPARAMETERS(bgi, raster)) return;
+    std::fputs("chart bench: graphics mode refused\n", stderr);
+    std::abort();
   }
   void draw(const MotorState& motor) {
     open();
