@@ -2,6 +2,7 @@
 // that a load outside it leaves no file behind; then the text, then the files.
 #include "app/results.h"
 
+#include <cmath>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -28,6 +29,15 @@ std::string range_text(Load load, const LoadRange& range) {
              " RPM (no load) down to 0 (stall)";
   }
   return {};
+}
+
+// A load typed as a limit is printed is at that limit, though the limit
+// itself lies a little inside or outside what was printed.
+double at_printed_limit(double value, const LoadRange& range) {
+  for (const double limit : {range.low, range.high}) {
+    if (std::fabs(value - limit) <= report_half_unit(limit)) return limit;
+  }
+  return value;
 }
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -63,8 +73,8 @@ int ResultOutputs::deliver(Console& console, const MotorState& motor) {
   std::vector<NamedPoint> points;
   bool outside = false;
   for (const LoadRequest& request : options_.at) {
-    const std::optional<OperatingPoint> point =
-        operating_point_at(motor, request.load, request.value);
+    const double value = at_printed_limit(request.value, load_range(motor, request.load));
+    const std::optional<OperatingPoint> point = operating_point_at(motor, request.load, value);
     if (point) {
       points.push_back({request.text, *point});
     } else {

@@ -3,7 +3,10 @@
 // units differ; a second SI value goes on a line of its own below the first.
 #include "formats/report.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 
@@ -94,6 +97,16 @@ std::string report_number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.6g", value);
   return text;
+}
+
+double report_half_unit(double value) {
+  if (value == 0 || !std::isfinite(value)) return 0;
+  // The exponent as printed, after rounding to the six digits.
+  char text[32];
+  std::snprintf(text, sizeof text, "%.5e", value);
+  const char* e = std::strchr(text, 'e');
+  const int exponent = e ? std::atoi(e + 1) : 0;
+  return static_cast<double>(0.5L * std::pow(10.0L, exponent - 5));
 }
 
 std::vector<std::string> parameter_lines(const MotorState& m) {

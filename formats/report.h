@@ -26,5 +26,8 @@ std::string operating_point_summary(const OperatingPoint& point);
 
 // A number as the report shows it: six significant digits.
 std::string report_number(double value);
+// Half a unit in the last of those six digits of value (0 for 0): a number
+// closer to value than this is shown as value.
+double report_half_unit(double value);
 
 }  // namespace pmdc

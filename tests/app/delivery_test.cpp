@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/app/results_rig.h"
 #include "tests/support/temp_dir.h"
@@ -57,6 +59,44 @@ TEST(Delivery, a_load_outside_the_envelope_is_exit_1_and_leaves_files_as_they_we
     EXPECT_EQ(said.substr(said.size() - std::string(c.message).size()), c.message);
     EXPECT_EQ(read(csv), "old");
     EXPECT_EQ(entries(dir.path()), 1u);  // no temporary file left
+  }
+}
+
+// The example's limits in closed form (KT = 1.3524 KE): no-load current
+// (FS + FD VS/KE)/(KT + FD RC/KE) = 3.2/6.962 = 0.45963803..., stall current
+// VS/RC = 6 A, stall torque KT*6 - FS = 38.572, no-load speed
+// 1000 (VS - 2 * 3.2/6.962)/KE = 2216.1448... RPM. A load within half a unit of
+// the sixth digit of a limit is that limit; one further out is refused.
+TEST(Delivery, a_load_typed_as_a_limit_is_printed_is_at_that_limit) {
+  const struct {
+    const char* load;
+    bool accepted;
+    const char* current;  // the operating point's current as reported
+  } cases[] = {
+      {"torque=38.572", true, "6"},
+      {"torque=38.57204", true, "6"},
+      {"torque=38.57206", false, ""},
+      {"current=0.459638", true, "0.459638"},
+      {"current=0.4596377", true, "0.459638"},
+      {"current=0.459637", false, ""},
+      {"current=6.000004", true, "6"},
+      {"current=6.000006", false, ""},
+      {"speed=2216.145", true, "0.459638"},
+      {"speed=2216.15", false, ""},
+      {"speed=0", true, "6"},
+      {"torque=-0.000001", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.load);
+    const ResultsRun run({"--at", c.load}, DEMO);
+    EXPECT_EQ(run.code, c.accepted ? 0 : 1);
+    if (!c.accepted) continue;
+    const std::size_t line = run.out.find("  current ");
+    ASSERT_NE(line, std::string::npos) << run.out;
+    const std::string text = run.out.substr(line, run.out.find('\n', line) - line);
+    const std::vector<double> numbers = testing::numbers_in(text);
+    ASSERT_EQ(numbers.size(), 1u) << text;
+    EXPECT_EQ(numbers[0], std::strtod(c.current, nullptr)) << text;
   }
 }
 
