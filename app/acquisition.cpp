@@ -4,6 +4,7 @@
 
 #include "app/stop.h"
 #include "app/value_prompts.h"
+#include "common/shown_text.h"
 #include "formats/data_file.h"
 #include "formats/field_rules.h"
 #include "formats/numeric_syntax.h"
@@ -77,7 +78,7 @@ void GETMOTORPARAMETERS(Console& console, MotorState& motor, MotorFile& file,
   if (with_file) {
     file.FILENAME = args.front();
     if (!file.DATAFILE.open(file.FILENAME)) {
-      stop_with(console, "Unable to find motor data file " + file.FILENAME + ".");
+      stop_with(console, "Unable to find motor data file " + escaped(file.FILENAME) + ".");
     }
   }
   DataFileFields fields;

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "common/shown_text.h"
 #include "formats/data_file.h"
 #include "host/files/output_file.h"
 
@@ -10,15 +11,16 @@ namespace pmdc {
 
 std::optional<std::string> write_motor_data(const MotorState& motor, const std::string& name) {
   OutputFile file;
+  const std::string shown = escaped(name);
   if (!file.create(name)) {
     // The name itself is at fault: the host's reason says how.
     if (file.error_number() == ENAMETOOLONG) {
-      return "Unable to create motor data file " + name + ": " + file.error() + ".";
+      return "Unable to create motor data file " + shown + ": " + file.error() + ".";
     }
-    return "Unable to create motor data file " + name + ".";
+    return "Unable to create motor data file " + shown + ".";
   }
   file.write(format_data_file(motor));
-  if (!file.close()) return "Unable to write motor data file " + name + ": " + file.error() + ".";
+  if (!file.close()) return "Unable to write motor data file " + shown + ": " + file.error() + ".";
   return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "common/shown_text.h"
 #include "formats/numeric_syntax.h"
 
 namespace pmdc {
@@ -33,7 +34,7 @@ std::string read_load(std::string_view text, LoadRequest& request) {
   const std::size_t equals = text.find('=');
   const std::string_view kind = text.substr(0, equals);
   if (equals == std::string_view::npos) {
-    return "--at " + request.text + ": a load is " + LOAD_FORMS;
+    return "--at " + escaped(request.text) + ": a load is " + LOAD_FORMS;
   }
   if (kind == "current") {
     request.load = Load::current;
@@ -42,12 +43,12 @@ std::string read_load(std::string_view text, LoadRequest& request) {
   } else if (kind == "speed") {
     request.load = Load::speed;
   } else {
-    return "--at " + request.text + ": a load is " + LOAD_FORMS;
+    return "--at " + escaped(request.text) + ": a load is " + LOAD_FORMS;
   }
   const std::string_view number = text.substr(equals + 1);
   const NumberReading reading = read_number(number);
   if (number.empty() || reading.error != 0) {
-    return "--at " + request.text + ": " + std::string(kind) + " must be a number";
+    return "--at " + escaped(request.text) + ": " + std::string(kind) + " must be a number";
   }
   request.value = reading.value;
   return {};
@@ -102,7 +103,7 @@ class Parser {
       }
       return true;
     }
-    return fail("unknown option " + std::string(word) + " (pmdc --help lists them)");
+    return fail("unknown option " + escaped(word) + " (pmdc --help lists them)");
   }
 
   // The value after "=" or the next word; a word that is itself an option
@@ -123,7 +124,7 @@ class Parser {
   void warn_about_later_options() {
     for (std::size_t i = next_; i < args_.size(); ++i) {
       if (is_option_word(args_[i])) {
-        result_.warning = "warning: " + args_[i] +
+        result_.warning = "warning: " + escaped(args_[i]) +
                           " comes after the data file name and is ignored; options go before it";
         return;
       }
@@ -140,7 +141,7 @@ class Parser {
           "standard output can take only one of --report/--at, --csv - and --json -; "
           "write the others to files");
     } else if (o.csv && o.json && *o.csv != "-" && *o.csv == *o.json) {
-      fail("--csv and --json name the same file " + *o.csv);
+      fail("--csv and --json name the same file " + escaped(*o.csv));
     }
   }
 

@@ -78,7 +78,8 @@ int ResultOutputs::deliver(Console& console, const MotorState& motor) {
     if (point) {
       points.push_back({request.text, *point});
     } else {
-      bell_line(console, "--at " + request.text + ": outside the operating envelope, where " +
+      bell_line(console, "--at " + escaped(request.text) +
+                             ": outside the operating envelope, where " +
                              range_text(request.load, load_range(motor, request.load)) + ".");
       outside = true;
     }

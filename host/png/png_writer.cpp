@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "common/shown_text.h"
 #include "host/files/output_file.h"
 #include "host/png/png_encoder.h"
 
@@ -17,7 +18,7 @@ constexpr int HEIGHT = vga::SCREEN_HEIGHT;
 constexpr int COLORS = vga::COLOUR_COUNT;
 
 std::string reason(const std::string& path, const std::string& why) {
-  return "Unable to write screenshot " + path + ": " + why;
+  return "Unable to write screenshot " + escaped(path) + ": " + why;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -541,6 +542,79 @@ TEST(TerminalAnswer, arriving_late_is_never_the_command_key) {
   EXPECT_FALSE(read_file(dir.path("reference.prn")).empty());
   EXPECT_EQ(read_file(dir.path("printer.prn")), read_file(dir.path("reference.prn")));
 }
+
+}  // namespace
+}  // namespace pmdc::testing
+
+namespace pmdc::testing {
+namespace {
+
+// --- Outside text in messages ----------------------------------------------------
+
+// A name that would retitle the terminal and clear it if it reached it raw.
+const std::string EVIL = "evil\x1b]0;PWNED\a\x1b[2J";
+const std::string EVIL_SHOWN = "evil\\x1B]0;PWNED\\x07\\x1B[2J";
+
+struct ShownCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::map<std::string, std::string> env;
+  std::string input;
+  std::string message;  // where the name is, in its escaped form
+};
+
+void PrintTo(const ShownCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class OutsideText : public ::testing::TestWithParam<ShownCase> {};
+
+TEST_P(OutsideText, reaches_the_terminal_escaped) {
+  const ShownCase& c = GetParam();
+  TempDir dir;
+  Launch launch;
+  launch.args = c.args;
+  launch.env = c.env;
+  const Ended ended = run_to_end(dir.path(), launch, c.input);
+  const std::string said = ended.out + ended.err;
+  EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
+  EXPECT_EQ(said.find("PWNED\a"), std::string::npos) << said;
+  EXPECT_NE(said.find(c.message), std::string::npos) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, OutsideText,
+    ::testing::Values(
+        ShownCase{
+            "data_file", {EVIL}, {}, "", "Unable to find motor data file " + EVIL_SHOWN + "."},
+        ShownCase{"unknown_option", {"--" + EVIL}, {}, "", "unknown option --" + EVIL_SHOWN + " ("},
+        ShownCase{"option_after_the_file",
+                  {DEMO_FILE, "--" + EVIL},
+                  {},
+                  "x",
+                  "warning: --" + EVIL_SHOWN + " comes after"},
+        ShownCase{"at_value", {"--at", EVIL, DEMO_FILE}, {}, "", "--at " + EVIL_SHOWN + ": a load"},
+        ShownCase{"at_number",
+                  {"--at", "current=" + EVIL, DEMO_FILE},
+                  {},
+                  "",
+                  "--at current=" + EVIL_SHOWN + ": current must"},
+        ShownCase{"csv_and_json_alike",
+                  {"--csv", EVIL, "--json", EVIL, DEMO_FILE},
+                  {},
+                  "",
+                  "name the same file " + EVIL_SHOWN},
+        ShownCase{"save_name",
+                  {DEMO_FILE},
+                  {},
+                  "s" + EVIL + "/motor.dat\n",
+                  "Unable to create motor data file " + EVIL_SHOWN + "/motor.dat."},
+        ShownCase{"screenshot_name",
+                  {DEMO_FILE},
+                  {{"PMDC_SCREENSHOT", EVIL + "/chart.png"}},
+                  "x",
+                  "Unable to write screenshot " + EVIL_SHOWN + "/chart.png: "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace pmdc::testing
