@@ -106,6 +106,20 @@ bool unnamed_unsupported(int error) {
   return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
+std::string descriptor_path(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// An unnamed file is named through /proc, which a chroot or a sandbox may
+// lack (or hold something else there): without it the file could never
+// take the target's name.
+bool nameable(int fd) {
+  struct stat through_proc {};
+  struct stat direct {};
+  return ::stat(descriptor_path(fd).c_str(), &through_proc) == 0 && ::fstat(fd, &direct) == 0 &&
+         through_proc.st_dev == direct.st_dev && through_proc.st_ino == direct.st_ino;
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() {
@@ -160,6 +174,10 @@ bool OutputFile::create(const std::string& path, Sync sync) {
   const std::string directory = directory_of(target_);
   fd_ = open_unnamed(directory, mode);
   if (fd_ < 0 && !unnamed_unsupported(errno)) return fail(errno);
+  if (fd_ >= 0 && !nameable(fd_)) {
+    ::close(fd_);
+    fd_ = -1;
+  }
   unnamed_ = fd_ >= 0;
   for (int attempt = 0; !unnamed_ && attempt < TEMPORARY_ATTEMPTS; ++attempt) {
     std::string candidate = directory + "/.pmdc-save-" + std::to_string(::getpid()) + "-" +
@@ -196,7 +214,7 @@ bool OutputFile::open_descriptor_alias() {
 // replace one), then takes the target's name by rename.
 bool OutputFile::name_unnamed() {
   const std::string directory = directory_of(target_);
-  const std::string descriptor = "/proc/self/fd/" + std::to_string(fd_);
+  const std::string descriptor = descriptor_path(fd_);
   for (int attempt = 0; attempt < TEMPORARY_ATTEMPTS; ++attempt) {
     std::string candidate = directory + "/.pmdc-save-" + std::to_string(::getpid()) + "-" +
                             std::to_string(attempt) + ".tmp";

@@ -618,3 +618,52 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace pmdc::testing
+
+namespace pmdc::testing {
+namespace {
+
+// --- Without /proc ------------------------------------------------------------
+
+constexpr const char* UNSHARE = "/usr/bin/unshare";
+// In a mount namespace of its own, with an empty file system over /proc, as
+// in a chroot that has none.
+const std::vector<std::string> HIDE_PROC = {"--mount", "--propagation",
+                                            "private", "/bin/sh",
+                                            "-c",      "mount -t tmpfs none /proc && exec \"$@\"",
+                                            "sh"};
+
+bool proc_can_be_hidden() {
+  TempDir dir;
+  Launch probe;
+  probe.program = UNSHARE;
+  probe.args = HIDE_PROC;
+  probe.args.insert(probe.args.end(), {"/bin/sh", "-c", "! test -e /proc/self"});
+  return exists(UNSHARE) && run_to_end(dir.path(), probe, "").code == 0;
+}
+
+TEST(WithoutProc, the_save_the_results_and_the_screenshot_are_written) {
+  if (!proc_can_be_hidden()) {
+    GTEST_SKIP() << "no mount namespace can be made here (unshare --mount needs root or user "
+                    "namespaces), so /proc cannot be hidden from the run";
+  }
+  TempDir with, without;
+  Launch reference;
+  reference.args = {"--csv", "r.csv", "--json", "r.json", DEMO_FILE};
+  reference.env = {{"PMDC_SCREENSHOT", "chart.png"}};
+  ASSERT_EQ(run_to_end(with.path(), reference, "sm.dat\n").code, 0);
+
+  Launch launch = reference;
+  launch.program = UNSHARE;
+  launch.args = HIDE_PROC;
+  launch.args.push_back(program_path());
+  launch.args.insert(launch.args.end(), reference.args.begin(), reference.args.end());
+  const Ended ended = run_to_end(without.path(), launch, "sm.dat\n");
+  EXPECT_EQ(ended.code, 0) << ended.out << ended.err;
+  for (const char* name : {"m.dat", "r.csv", "r.json", "chart.png"}) {
+    EXPECT_EQ(read_file(without.path(name)), read_file(with.path(name))) << name;
+  }
+  EXPECT_EQ(names_in(without.path()).size(), 4u) << "a temporary file left behind";
+}
+
+}  // namespace
+}  // namespace pmdc::testing
