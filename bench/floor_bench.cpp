@@ -76,7 +76,8 @@ Run spawn(std::vector<std::string> argv, std::vector<std::string> env, const std
   const pid_t pid = fork();
   if (pid < 0) return {};
   if (pid == 0) {
-    const int i = open(in.c_str(), O_RDONLY), o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int i = open(in.c_str(), O_RDONLY),
+              o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (i < 0 || o < 0 || dup2(i, 0) < 0 || dup2(o, 1) < 0 || dup2(o, 2) < 0) _exit(127);
     execve(argv[0].c_str(), c_strings(argv).data(), c_strings(env).data());
     _exit(127);
@@ -159,7 +160,8 @@ bool measure(const Scenario& s, int pairs) {
     floor.push_back(y);
     ratios.push_back(x / y);
   }
-  std::printf("%s %.1f %.1f %.3f\n", s.name.c_str(), median(subject), median(floor), median(ratios));
+  std::printf("%s %.1f %.1f %.3f\n", s.name.c_str(), median(subject), median(floor),
+              median(ratios));
   std::fflush(stdout);
   return true;
 }
@@ -220,29 +222,41 @@ std::vector<Scenario> terminal(const Setting& s) {
   std::vector<Scenario> out;
   for (const std::string term : {"dumb", "xterm"}) {
     const std::string bytes = capture_preview(s, term);
-    out.push_back({"silent_terminal_" + term,
-                   [=] { return on_silent_terminal({s.bin, "motor.dat"}, terminal_env(term, false), s.dir); },
-                   [=] {
-                     return on_silent_terminal({s.floors + "/terminal_floor", bytes},
-                                               terminal_env(term, false), s.dir);
-                   }});
+    out.push_back(
+        {"silent_terminal_" + term,
+         [=] {
+           return on_silent_terminal({s.bin, "motor.dat"}, terminal_env(term, false), s.dir);
+         },
+         [=] {
+           return on_silent_terminal({s.floors + "/terminal_floor", bytes},
+                                     terminal_env(term, false), s.dir);
+         }});
   }
   // Peak memory of the default setting against the terminal named outright.
-  out.push_back({"terminal_memory_default_vs_named",
-                 [=] { return on_silent_terminal({s.bin, "motor.dat"}, terminal_env("dumb", false), s.dir); },
-                 [=] { return on_silent_terminal({s.bin, "motor.dat"}, terminal_env("dumb", true), s.dir); },
-                 true});
+  out.push_back(
+      {"terminal_memory_default_vs_named",
+       [=] {
+         return on_silent_terminal({s.bin, "motor.dat"}, terminal_env("dumb", false), s.dir);
+       },
+       [=] {
+         return on_silent_terminal({s.bin, "motor.dat"}, terminal_env("dumb", true), s.dir);
+       },
+       true});
   return out;
 }
 
 std::vector<Scenario> window(const Setting& s) {
   if (s.display.empty()) return {};
-  const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "DISPLAY=" + s.display,
+  const std::vector<std::string> env = {"PATH=/usr/bin:/bin",  "DISPLAY=" + s.display,
                                         "PMDC_DISPLAY=window", "PMDC_PRINTER=/dev/null",
-                                        "LANG=C.UTF-8", "HOME=" + s.dir};
+                                        "LANG=C.UTF-8",        "HOME=" + s.dir};
   return {{"window",
-           [=] { return spawn({s.bin, s.dir + "/motor.dat"}, env, s.dir + "/quit-key.txt", "/dev/null"); },
-           [=] { return spawn({s.floors + "/window_floor"}, env, s.dir + "/quit-key.txt", "/dev/null"); }}};
+           [=] {
+             return spawn({s.bin, s.dir + "/motor.dat"}, env, s.dir + "/quit-key.txt", "/dev/null");
+           },
+           [=] {
+             return spawn({s.floors + "/window_floor"}, env, s.dir + "/quit-key.txt", "/dev/null");
+           }}};
 }
 
 }  // namespace
