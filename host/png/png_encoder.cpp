@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 
 namespace pmdc {
@@ -17,8 +18,11 @@ namespace {
 
 // Level 6 of libdeflate: on the chart the smallest file that still encodes
 // in about the time of drawing it; higher levels cost twice as much and
-// more for a few hundred bytes.
-constexpr int DEFLATE_LEVEL = 6;
+// more for a few hundred bytes. Level 1 takes 40 % of level 6's
+// instructions for 8,063 bytes instead of 6,656 (levels 2 to 4 cost more
+// than level 1 and gain at most 800 bytes).
+constexpr int SMALL_LEVEL = 6;
+constexpr int FAST_LEVEL = 1;
 constexpr std::uint8_t COLOR_TYPE_PALETTE = 3;
 constexpr std::uint8_t FILTER_NONE = 0;  // flat areas and thin lines: filters only add bytes
 constexpr double METRES_PER_INCH = 0.0254;
@@ -61,26 +65,41 @@ void pack_row(const IndexedImage& image, int depth, int y, std::uint8_t* row) {
   }
 }
 
+// Bytes left as they come: every one is written before it is read, and
+// clearing them first would touch every page twice (a vector zeroes them).
+struct Buffer {
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::size_t size = 0;
+};
+
+Buffer uninitialised(std::size_t size) {
+  return {std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[size]), size};
+}
+
 // Each row: its filter byte, then the packed indexes.
-std::vector<std::uint8_t> scanlines(int width, int height, int depth, const PngRowSource& rows) {
+Buffer scanlines(int width, int height, int depth, const PngRowSource& rows) {
   const std::size_t bytes = row_bytes(width, depth);
-  std::vector<std::uint8_t> out(height * (bytes + 1));
+  Buffer out = uninitialised(static_cast<std::size_t>(height) * (bytes + 1));
+  if (!out.bytes) return out;
   for (int y = 0; y < height; ++y) {
-    std::uint8_t* row = out.data() + y * (bytes + 1);
+    std::uint8_t* row = out.bytes.get() + y * (bytes + 1);
     row[0] = FILTER_NONE;
     rows(y, row + 1);
   }
   return out;
 }
 
-std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& data) {
+// The compressed stream, in a buffer of the worst case's size of which only
+// the first size bytes are used (and so only their pages touched).
+Buffer deflated(const Buffer& data, PngCompression compression) {
+  const int level = compression == PngCompression::fast ? FAST_LEVEL : SMALL_LEVEL;
   const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
-      libdeflate_alloc_compressor(DEFLATE_LEVEL), libdeflate_free_compressor);
-  if (!compressor) return {};
-  std::vector<std::uint8_t> out(libdeflate_zlib_compress_bound(compressor.get(), data.size()));
-  const std::size_t n =
-      libdeflate_zlib_compress(compressor.get(), data.data(), data.size(), out.data(), out.size());
-  out.resize(n);
+      libdeflate_alloc_compressor(level), libdeflate_free_compressor);
+  if (!compressor || !data.bytes) return {};
+  Buffer out = uninitialised(libdeflate_zlib_compress_bound(compressor.get(), data.size));
+  if (!out.bytes) return {};
+  out.size = libdeflate_zlib_compress(compressor.get(), data.bytes.get(), data.size,
+                                      out.bytes.get(), out.size);
   return out;
 }
 
@@ -101,14 +120,15 @@ std::vector<std::uint8_t> encode_png(const IndexedImage& image) {
 }
 
 std::vector<std::uint8_t> encode_png(int width, int height, const std::vector<vga::Rgb8>& palette,
-                                     int dots_per_inch, const PngRowSource& rows) {
+                                     int dots_per_inch, const PngRowSource& rows,
+                                     PngCompression compression) {
   if (!well_formed(width, height, palette)) return {};
   const int depth = png_bit_depth(palette.size());
-  const std::vector<std::uint8_t> idat = deflated(scanlines(width, height, depth, rows));
-  if (idat.empty()) return {};
+  const Buffer idat = deflated(scanlines(width, height, depth, rows), compression);
+  if (idat.size == 0) return {};
 
   std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  out.reserve(idat.size() + 3 * palette.size() + 128);
+  out.reserve(idat.size + 3 * palette.size() + 128);
   std::vector<std::uint8_t> header;
   put32(header, static_cast<std::uint32_t>(width));
   put32(header, static_cast<std::uint32_t>(height));
@@ -127,7 +147,7 @@ std::vector<std::uint8_t> encode_png(int width, int height, const std::vector<vg
     phys.push_back(1);  // unit: the metre
     put_chunk(out, "pHYs", phys.data(), phys.size());
   }
-  put_chunk(out, "IDAT", idat.data(), idat.size());
+  put_chunk(out, "IDAT", idat.bytes.get(), idat.size);
   put_chunk(out, "IEND", nullptr, 0);
   return out;
 }

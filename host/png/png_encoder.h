@@ -27,10 +27,14 @@ int png_bit_depth(std::size_t colours);
 std::vector<std::uint8_t> encode_png(const IndexedImage& image);
 
 // The same for a picture that hands over its rows already packed: the
-// source fills row y with its indexes at png_bit_depth(palette size), most
+// source fills every byte of row y with its indexes at png_bit_depth(palette size), most
 // significant bits first, so no unpacked copy of a large picture is made.
+// compression: the smallest file in reasonable time, or a file a little
+// larger (a fifth, on the chart) in well under half the time.
+enum class PngCompression { small, fast };
 using PngRowSource = std::function<void(int y, std::uint8_t* row)>;
 std::vector<std::uint8_t> encode_png(int width, int height, const std::vector<vga::Rgb8>& palette,
-                                     int dots_per_inch, const PngRowSource& rows);
+                                     int dots_per_inch, const PngRowSource& rows,
+                                     PngCompression compression = PngCompression::small);
 
 }  // namespace pmdc

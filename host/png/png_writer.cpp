@@ -26,8 +26,12 @@ std::string reason(const std::string& path, const std::string& why) {
 std::vector<std::uint8_t> encode_screen_png(const vga::Adapter& adapter) {
   std::vector<vga::Rgb8> palette;
   for (int i = 0; i < COLORS; ++i) palette.push_back(adapter.shown_color(i));
-  return encode_png(WIDTH, HEIGHT, palette, 0,
-                    [&adapter](int y, std::uint8_t* row) { adapter.read_row_nibbles(y, row); });
+  // Written on every run that asks for one, where the encoding was the
+  // largest part of the run: the faster setting, for 1.4 KB more.
+  return encode_png(
+      WIDTH, HEIGHT, palette, 0,
+      [&adapter](int y, std::uint8_t* row) { adapter.read_row_nibbles(y, row); },
+      PngCompression::fast);
 }
 
 std::optional<std::string> write_screenshot_png(const vga::Adapter& adapter,
