@@ -14,6 +14,24 @@ constexpr std::array<std::uint8_t, 5> START = {0x1B, 0x40, 0x1B, 0x33, 0x18};
 // Back to 1/6 inch spacing, then eject the page.
 constexpr std::array<std::uint8_t, 3> FINISH = {0x1B, 0x32, 0x0C};
 
+// The columns of one pass from the lit bits of its eight scan lines, as
+// PACKBYTE gives them: row VERT's bit for column x lands in bit 7 - VERT.
+// A byte of each line at a time, which is eight columns.
+void pack_strip(const vga::Adapter& adapter, std::uint16_t STRIP,
+                std::array<std::uint8_t, COLUMNS>& columns) {
+  std::array<std::array<std::uint8_t, vga::BYTES_PER_LINE>, PASS_ROWS> lines;
+  for (int VERT = 0; VERT < PASS_ROWS; ++VERT)
+    adapter.read_row_lit(STRIP * PASS_ROWS + VERT, lines[VERT].data());
+  for (int b = 0; b < vga::BYTES_PER_LINE; ++b) {
+    for (int bit = 0; bit < vga::PIXELS_PER_BYTE; ++bit) {
+      std::uint8_t TEMP = 0;
+      for (int VERT = 0; VERT < PASS_ROWS; ++VERT)
+        TEMP |= static_cast<std::uint8_t>(((lines[VERT][b] << bit) & 0x80) >> VERT);
+      columns[b * vga::PIXELS_PER_BYTE + bit] = printed_column(TEMP);
+    }
+  }
+}
+
 }  // namespace
 
 void PRINTHARDCOPY(Bgi& bgi, Printer& LST) {
@@ -23,8 +41,10 @@ void PRINTHARDCOPY(Bgi& bgi, Printer& LST) {
 
   const auto PRINTSTRIP = [&](std::uint16_t STRIP) {
     LST.write(HEADER);
-    std::array<std::uint8_t, COLUMNS> columns{};
-    for (std::uint16_t HORZ = 0; HORZ < COLUMNS; ++HORZ) columns[HORZ] = PACKBYTE(bgi, HORZ, STRIP);
+    std::array<std::uint8_t, COLUMNS> columns;
+    // The same dots as PACKBYTE column by column, read eight pixels at a
+    // time: the pixel by pixel reads were most of a headless run's work.
+    pack_strip(bgi.adapter(), STRIP, columns);
     LST.write(columns);
     LST.write(TAILER);
   };

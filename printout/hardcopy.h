@@ -14,6 +14,12 @@ inline constexpr std::uint16_t PASS_ROWS = 8;  // dot rows the head prints in on
 inline constexpr std::uint16_t STRIPS = vga::SCREEN_HEIGHT / PASS_ROWS;
 inline constexpr std::uint16_t COLUMNS = vga::SCREEN_WIDTH;
 
+// 26 would end the stream on a device opened as a text file; 30 differs
+// from it only in one dot of the column.
+inline constexpr std::uint8_t printed_column(std::uint8_t dots) {
+  return dots == 26 ? 30 : dots;
+}
+
 // The eight dots of one column of one pass, top dot in the high bit, as
 // the print head fires them. Inline: the dump packs every column of the
 // screen through it.
@@ -28,9 +34,7 @@ inline std::uint8_t PACKBYTE(Bgi& bgi, std::uint16_t HORZ, std::uint16_t STRIP) 
     }
     BITFLAG >>= 1;
   }
-  // 26 would end the stream on a device opened as a text file; 30 differs
-  // from it only in one dot of the column.
-  return TEMP == 26 ? 30 : TEMP;
+  return printed_column(TEMP);
 }
 
 void PRINTHARDCOPY(Bgi& bgi, Printer& LST);

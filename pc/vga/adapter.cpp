@@ -405,6 +405,23 @@ void Adapter::read_row_nibbles(int y, std::uint8_t* out) const {
   }
 }
 
+void Adapter::read_row_lit(int y, std::uint8_t* out) const {
+  if (mode_ == MODE_640X480X256) {
+    for (int x = 0; x < SCREEN_WIDTH; x += PIXELS_PER_BYTE) {
+      std::uint8_t lit = 0;
+      for (int i = 0; i < PIXELS_PER_BYTE; ++i)
+        if (pixel(x + i, y) != 0) lit |= static_cast<std::uint8_t>(0x80 >> i);
+      *out++ = lit;
+    }
+    return;
+  }
+  const std::uint32_t first = planar_offset(0, static_cast<std::uint32_t>(y));
+  for (std::uint32_t b = 0; b < BYTES_PER_LINE; ++b) {
+    const PlaneWord w = planes_[first + b];
+    out[b] = static_cast<std::uint8_t>(w | w >> 8 | w >> 16 | w >> 24);
+  }
+}
+
 Rgb8 Adapter::shown_color(int index) const {
   const unsigned entry =
       mode_ == MODE_640X480X256 ? static_cast<unsigned>(index) & 0xFF : attr_.palette(index);

@@ -153,6 +153,10 @@ class Adapter {
   // (SCREEN_WIDTH / 2 bytes): a PNG's 4-bit row, read without a copy of
   // the whole screen.
   void read_row_nibbles(int y, std::uint8_t* out) const;
+  // Row y's pixels whose colour index is not 0, a bit a pixel, the left
+  // pixel in the high bit (SCREEN_WIDTH / 8 bytes): the four planes of a
+  // byte taken together.
+  void read_row_lit(int y, std::uint8_t* out) const;
   // What colour index c shows: attribute palette, then DAC, 6 bits scaled
   // to 8 as v*255/63 rounded. (256-colour mode: the DAC entry itself.)
   Rgb8 shown_color(int index) const;

@@ -129,6 +129,21 @@ TEST_F(Hardcopy, every_colour_but_zero_prints_as_a_dot) {
   }
 }
 
+// The whole stream, read a byte of each plane at a time, is what PACKBYTE
+// gives column by column through GetPixel, on a random screen.
+TEST_F(Hardcopy, stream_is_packbyte_of_every_column_of_every_strip) {
+  std::mt19937 random(7);
+  for (int y = 0; y < HEIGHT; ++y)
+    for (int x = 0; x < WIDTH; ++x)
+      put(x, y, static_cast<std::uint8_t>(random() % 4 == 0 ? random() % 16 : 0));
+  const auto stream = print();
+  ASSERT_EQ(stream.size(), STREAM_BYTES);
+  int wrong = 0;
+  for (std::uint16_t s = 0; s < 60; ++s)
+    for (std::uint16_t x = 0; x < WIDTH; ++x) wrong += column(stream, s, x) != PACKBYTE(bgi, x, s);
+  EXPECT_EQ(wrong, 0);
+}
+
 // A screen of random colours, played back as a page: every dot where the
 // screen is not black, and nowhere else but the sixth line of a 4-5-7 column.
 TEST_F(Hardcopy, decoded_page_is_the_screens_lit_pixels) {
