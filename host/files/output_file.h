@@ -45,6 +45,7 @@ class OutputFile {
   void abandon();
   bool open_descriptor_alias();
   bool name_unnamed();
+  bool take_target_name();
 
   std::string target_;     // the name the data ends under
   std::string temporary_;  // empty when writing directly
