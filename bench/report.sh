@@ -51,6 +51,7 @@ medians "$PROGRAM_BENCH" >"$SCRATCH/program.txt"
 for b in "$BUILD"/bench/*; do
   [ -x "$b" ] && [ -f "$b" ] || continue
   [ "$b" = "$PROGRAM_BENCH" ] && continue
+  [ "$(basename "$b")" = pmdc_floor_bench ] && continue
   echo "report.sh: $(basename "$b") ($REPS repetitions)" >&2
   # Run as the program itself reports (every repetition, its own summary of
   # ratios at the end); the medians are taken from its aggregate lines.
