@@ -8,6 +8,8 @@
 #include "formats/data_file.h"
 #include "formats/field_rules.h"
 #include "formats/numeric_syntax.h"
+#include "motor/motor_failure.h"
+#include "motor/solver.h"
 
 namespace pmdc {
 namespace {
@@ -69,7 +71,24 @@ std::optional<double> read_point_value(Console& console) {
   }
 }
 
+// The model's failures are the dialogue's to show: bell, the line, stop.
+void solve(Console& console, MotorState& motor) {
+  try {
+    GETMISSINGPARAMETERS(motor);
+  } catch (const MotorFailure& failure) {
+    stop_with(console, failure.what());
+  }
+}
+
 }  // namespace
+
+void acquire_motor(Console& console, MotorState& motor, MotorFile& file,
+                   const std::optional<std::string>& data_file) {
+  std::vector<std::string> file_args;
+  if (data_file) file_args.push_back(*data_file);
+  GETMOTORPARAMETERS(console, motor, file, file_args);
+  solve(console, motor);
+}
 
 void GETMOTORPARAMETERS(Console& console, MotorState& motor, MotorFile& file,
                         const std::vector<std::string>& args) {

@@ -1,6 +1,7 @@
 // Reading the six parameters (data file or console) and the data points.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,5 +15,11 @@ namespace pmdc {
 void GETMOTORPARAMETERS(Console& console, MotorState& motor, MotorFile& file,
                         const std::vector<std::string>& args);
 void GETMOTORDATA(Console& console, MotorState& motor);
+
+// One motor as every run acquires it: its parameters from the data file (or
+// the console), the blanks solved, the envelope computed. A failure is the
+// bell and its line, then the stop (ProgramStop).
+void acquire_motor(Console& console, MotorState& motor, MotorFile& file,
+                   const std::optional<std::string>& data_file);
 
 }  // namespace pmdc

@@ -7,6 +7,7 @@
 
 #include "app/acquisition.h"
 #include "app/chart_words.h"
+#include "app/compare/compare_run.h"
 #include "app/key_wait.h"
 #include "app/pointer_readout.h"
 #include "app/save_prompt.h"
@@ -17,8 +18,6 @@
 #include "common/shown_text.h"
 #include "host/png/png_writer.h"
 #include "host/program_stop.h"
-#include "motor/motor_failure.h"
-#include "motor/solver.h"
 
 namespace pmdc {
 namespace {
@@ -32,17 +31,9 @@ std::uint8_t upper_case(std::uint8_t code) {
   return code >= 'a' && code <= 'z' ? static_cast<std::uint8_t>(code - 32) : code;
 }
 
-// The model's failures are the dialogue's to show: bell, the line, stop.
-void solve(Console& console, MotorState& motor) {
-  try {
-    GETMISSINGPARAMETERS(motor);
-  } catch (const MotorFailure& failure) {
-    stop_with(console, failure.what());
-  }
-}
-
 constexpr const char* USAGE =
     "Usage: pmdc [OPTIONS] [motor-data-file]\n"
+    "       pmdc --compare [OPTIONS] FILE...\n"
     "\n"
     "Computes the performance of a permanent-magnet DC motor and draws its chart.\n"
     "The motor data file holds one value a line: supply voltage (Volts), voltage\n"
@@ -75,6 +66,10 @@ constexpr const char* USAGE =
     "                  (FILE - is standard output; the dialogue then goes to\n"
     "                  standard error, as it does for --report and --at)\n"
     "  --no-chart      end after the results, without the chart\n"
+    "  --compare       compare the motors of every FILE after the options: with\n"
+    "                  --report side by side, with --csv/--json one row a motor\n"
+    "                  (a failed motor's row says why; exit code 1), otherwise\n"
+    "                  on one chart, where --at torque= loads are marked\n"
     "  --help          this text\n"
     "  --version       the version\n";
 
@@ -183,46 +178,50 @@ int run_pmdc(Machine& machine, const std::vector<std::string>& args, const Setti
 
 int run_pmdc(Machine& machine, const Options& options, ResultOutputs& outputs,
              const Settings& settings) {
+  if (options.compare) return run_comparison(machine, options, outputs, settings);
   try {
     MotorState motor;
     MotorFile file;
     GRAPHICS::Raster raster(machine.adapter);
     LISTINSTRUCTIONS(machine.console);
-    std::vector<std::string> file_args;
-    if (options.data_file) file_args.push_back(*options.data_file);
-    GETMOTORPARAMETERS(machine.console, motor, file, file_args);
-    solve(machine.console, motor);
+    acquire_motor(machine.console, motor, file, options.data_file);
     if (const int code = outputs.deliver(machine.console, motor); code != 0) return code;
     if (!options.shows_chart()) return 0;
     if (!RESETDISPLAYPARAMETERS(machine.bgi, raster)) return 1;
     DISPLAYMOTORGRAPHICS(machine.bgi, raster, motor);
     // The printout's title: the data file, as the window's is.
-    const std::uint8_t command = GETNEXTKEYBOARDKEY(machine, raster, motor, file, settings,
-                                                    file_args.empty() ? "pmdc" : file_args.front(),
-                                                    window_title(options.data_file));
-    std::optional<std::string> screenshot_failure;
-    if (settings.screenshot) {
-      // Taken before graphics closes, while the picture still stands.
-      screenshot_failure = write_screenshot_png(machine.adapter, *settings.screenshot);
-    }
-    machine.bgi.CloseGraph();
-    machine.printer.flush();
-    // A printer command's own words come first: they may say why it failed.
-    if (machine.console.is_terminal()) machine.console.write(machine.printer.command_output());
-    int code = 0;
-    if (std::optional<std::string> failure = machine.printer.failure()) {
-      bell_line(machine.console, *failure);
-      code = 1;
-    }
-    if (code == 0) say_what_was_done(machine.console, machine.printer, file, command);
-    if (screenshot_failure) {
-      bell_line(machine.console, *screenshot_failure);
-      code = 1;
-    }
-    return code;
+    const std::uint8_t command =
+        GETNEXTKEYBOARDKEY(machine, raster, motor, file, settings,
+                           options.data_file.value_or("pmdc"), window_title(options.data_file));
+    return close_chart(machine, settings,
+                       [&] { say_what_was_done(machine.console, machine.printer, file, command); });
   } catch (const ProgramStop& stop) {
     return stop.code;
   }
+}
+
+int close_chart(Machine& machine, const Settings& settings,
+                const std::function<void()>& say_what_was_done) {
+  std::optional<std::string> screenshot_failure;
+  if (settings.screenshot) {
+    // Taken before graphics closes, while the picture still stands.
+    screenshot_failure = write_screenshot_png(machine.adapter, *settings.screenshot);
+  }
+  machine.bgi.CloseGraph();
+  machine.printer.flush();
+  // A printer command's own words come first: they may say why it failed.
+  if (machine.console.is_terminal()) machine.console.write(machine.printer.command_output());
+  int code = 0;
+  if (std::optional<std::string> failure = machine.printer.failure()) {
+    bell_line(machine.console, *failure);
+    code = 1;
+  }
+  if (code == 0) say_what_was_done();
+  if (screenshot_failure) {
+    bell_line(machine.console, *screenshot_failure);
+    code = 1;
+  }
+  return code;
 }
 
 }  // namespace pmdc

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,5 +58,11 @@ int run_pmdc(Machine& machine, const std::vector<std::string>& args, const Setti
 // The same with the options read and their files created.
 int run_pmdc(Machine& machine, const Options& options, ResultOutputs& outputs,
              const Settings& settings);
+
+// After the key wait: the screenshot taken while the picture stands,
+// graphics closed, the printer flushed and its failure told; the exit code.
+// say_what_was_done runs when the printer did not fail.
+int close_chart(Machine& machine, const Settings& settings,
+                const std::function<void()>& say_what_was_done);
 
 }  // namespace pmdc

@@ -63,6 +63,7 @@ class Parser {
       const std::string& word = args_[next_];
       if (word == "--") {
         ++next_;
+        after_double_dash_ = true;
         break;
       }
       if (word.size() < 2 || word.compare(0, 2, "--") != 0) break;
@@ -70,6 +71,7 @@ class Parser {
       if (!option(word)) return result_;
     }
     if (!result_.error.empty()) return result_;
+    if (result_.options.compare) return take_motor_files();
     if (next_ < args_.size()) result_.options.data_file = args_[next_++];
     warn_about_later_options();
     check_standard_output();
@@ -86,9 +88,9 @@ class Parser {
       (w.name == "--help" ? o.help : o.version) = true;
       return false;
     }
-    if (w.name == "--report" || w.name == "--no-chart") {
+    if (w.name == "--report" || w.name == "--no-chart" || w.name == "--compare") {
       if (w.value) return fail(std::string(w.name) + " takes no value");
-      (w.name == "--report" ? o.report : o.no_chart) = true;
+      (w.name == "--report" ? o.report : w.name == "--no-chart" ? o.no_chart : o.compare) = true;
       return true;
     }
     if (w.name == "--csv" || w.name == "--json" || w.name == "--at") {
@@ -121,6 +123,25 @@ class Parser {
     return value;
   }
 
+  // Every word after the options names a motor; one that looks like an
+  // option is refused, since it would otherwise be taken for a file.
+  ParsedOptions take_motor_files() {
+    Options& o = result_.options;
+    for (; next_ < args_.size(); ++next_) {
+      if (is_option_word(args_[next_]) && !after_double_dash_) {
+        fail(args_[next_] + " comes after the motor files; options go before them");
+        return result_;
+      }
+      o.motor_files.push_back(args_[next_]);
+    }
+    if (o.motor_files.empty()) {
+      fail("--compare needs at least one motor file");
+      return result_;
+    }
+    check_standard_output();
+    return result_;
+  }
+
   void warn_about_later_options() {
     for (std::size_t i = next_; i < args_.size(); ++i) {
       if (is_option_word(args_[i])) {
@@ -135,7 +156,7 @@ class Parser {
   void check_standard_output() {
     const Options& o = result_.options;
     const int on_stdout =
-        (o.report || !o.at.empty() ? 1 : 0) + (o.csv == "-" ? 1 : 0) + (o.json == "-" ? 1 : 0);
+        (o.prints_text() ? 1 : 0) + (o.csv == "-" ? 1 : 0) + (o.json == "-" ? 1 : 0);
     if (on_stdout > 1) {
       fail(
           "standard output can take only one of --report/--at, --csv - and --json -; "
@@ -152,6 +173,7 @@ class Parser {
 
   const std::vector<std::string>& args_;
   std::size_t next_ = 0;
+  bool after_double_dash_ = false;
   ParsedOptions result_;
 };
 

@@ -1,7 +1,9 @@
 // The options a user gives one run, before the data file name:
 //   pmdc [OPTIONS] [motor-data-file]
+//   pmdc --compare [OPTIONS] FILE...
 // Words starting with "--" before the file name are options and "--" ends
-// them; the words after the file name are ignored, as they always were.
+// them; the words after the file name are ignored, as they always were,
+// except in a comparison, where every one of them names a motor.
 #pragma once
 
 #include <optional>
@@ -28,12 +30,23 @@ struct Options {
   std::optional<std::string> json;  // "-" is standard output
   std::vector<LoadRequest> at;
   std::optional<std::string> data_file;
+  // --compare: the motors, every file named after the options (data_file
+  // stays unset).
+  bool compare = false;
+  std::vector<std::string> motor_files;
 
-  // The chart and its key wait follow only when nothing asked to end before.
-  bool shows_chart() const { return !report && at.empty() && !no_chart; }
+  // The chart and its key wait follow only when nothing asked to end
+  // before. A comparison draws the loads on its chart, and a table asked
+  // of it is the whole answer (a catalogue run draws nothing).
+  bool shows_chart() const {
+    if (compare) return !report && !csv && !json && !no_chart;
+    return !report && at.empty() && !no_chart;
+  }
+  // What --report or --at print on standard output.
+  bool prints_text() const { return report || (!compare && !at.empty()); }
   // Results on standard output: the dialogue then goes to standard error,
   // so that what a script reads is the result alone.
-  bool writes_standard_output() const { return report || !at.empty() || csv == "-" || json == "-"; }
+  bool writes_standard_output() const { return prints_text() || csv == "-" || json == "-"; }
 };
 
 struct ParsedOptions {

@@ -46,10 +46,12 @@ bool same_file(const std::string& a, const std::string& b) {
 }
 
 std::string open_one(const std::optional<std::string>& name, const char* option,
-                     const std::optional<std::string>& data_file, std::optional<OutputFile>& file) {
+                     const std::vector<std::string>& motor_files, std::optional<OutputFile>& file) {
   if (!name || *name == "-") return {};
   const std::string shown = std::string(option) + " " + escaped(*name);
-  if (data_file && same_file(*name, *data_file)) return shown + ": that is the motor data file";
+  for (const std::string& motor_file : motor_files) {
+    if (same_file(*name, motor_file)) return shown + ": that is the motor data file";
+  }
   file.emplace();
   if (!file->create(*name)) return shown + ": cannot be created: " + file->error();
   return {};
@@ -64,8 +66,10 @@ ResultOutputs::ResultOutputs(StandardOutput standard_output)
 
 std::string ResultOutputs::open(const Options& options) {
   options_ = options;
-  std::string error = open_one(options.csv, "--csv", options.data_file, csv_);
-  if (error.empty()) error = open_one(options.json, "--json", options.data_file, json_);
+  std::vector<std::string> motor_files = options.motor_files;
+  if (options.data_file) motor_files.push_back(*options.data_file);
+  std::string error = open_one(options.csv, "--csv", motor_files, csv_);
+  if (error.empty()) error = open_one(options.json, "--json", motor_files, json_);
   return error;
 }
 
@@ -98,16 +102,19 @@ int ResultOutputs::deliver(Console& console, const MotorState& motor) {
     if (!text.empty()) text += "\n";
     for (const std::string& line : operating_point_lines(p.point, p.load)) text += line + "\n";
   }
-  bool written = text.empty() || write_out(console, text);
+  std::vector<OperatingPoint> table;
+  if (options_.csv || options_.json) table = curve_table(motor);
+  return write(
+      console, text, [&table] { return curve_csv(table); },
+      [&] { return motor_json(motor, points, table); });
+}
 
-  if (options_.csv || options_.json) {
-    const std::vector<OperatingPoint> table = curve_table(motor);
-    if (options_.csv) written &= write_file(console, options_.csv, csv_, "CSV", curve_csv(table));
-    if (options_.json) {
-      written &=
-          write_file(console, options_.json, json_, "JSON", motor_json(motor, points, table));
-    }
-  }
+int ResultOutputs::write(Console& console, const std::string& text,
+                         const std::function<std::string()>& csv,
+                         const std::function<std::string()>& json) {
+  bool written = text.empty() || write_out(console, text);
+  if (options_.csv) written &= write_file(console, options_.csv, csv_, "CSV", csv());
+  if (options_.json) written &= write_file(console, options_.json, json_, "JSON", json());
   return written ? 0 : 1;
 }
 

@@ -25,13 +25,19 @@ class ResultOutputs {
   explicit ResultOutputs(StandardOutput standard_output);
 
   // Creates the files the options name. An error text ("--csv NAME: ...")
-  // when one cannot be created or would replace the motor data file.
+  // when one cannot be created or would replace a motor data file.
   std::string open(const Options& options);
 
   // After the envelope: an operating point outside it, or a result that
   // cannot be written, is the bell and one line on the console; the exit
   // code (0 or 1) is returned. Does nothing when the options ask nothing.
   int deliver(Console& console, const MotorState& motor);
+
+  // Writes the text (when there is one) to standard output and the texts
+  // of the files asked for, each made only when its file is: 0, or 1 with
+  // the bell and one line for each that could not be written.
+  int write(Console& console, const std::string& text, const std::function<std::string()>& csv,
+            const std::function<std::string()>& json);
 
  private:
   bool write_file(Console& console, const std::optional<std::string>& name,

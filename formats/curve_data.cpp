@@ -12,15 +12,8 @@
 #include "motor/units.h"
 
 namespace pmdc {
-namespace {
 
-struct Field {
-  const char* key;
-  double value;
-};
-
-// The columns of the table, also the keys of a point in the JSON.
-std::vector<Field> point_fields(const OperatingPoint& p) {
+std::vector<TableField> point_fields(const OperatingPoint& p) {
   return {
       {"current_A", p.AMPS},
       {"speed_rpm", p.RPM},
@@ -33,7 +26,6 @@ std::vector<Field> point_fields(const OperatingPoint& p) {
   };
 }
 
-// JSON has no infinity or NaN.
 std::string json_number(double value) {
   return std::isfinite(value) ? shortest_number(value) : "null";
 }
@@ -55,7 +47,9 @@ std::string json_string(const std::string& text) {
   return out + "\"";
 }
 
-std::string json_object(const std::vector<Field>& fields,
+namespace {
+
+std::string json_object(const std::vector<TableField>& fields,
                         std::initializer_list<std::pair<const char*, std::string>> texts = {}) {
   std::string out = "{";
   const char* separator = "";
@@ -63,7 +57,7 @@ std::string json_object(const std::vector<Field>& fields,
     out += separator + std::string("\"") + key + "\": " + json_string(text);
     separator = ", ";
   }
-  for (const Field& f : fields) {
+  for (const TableField& f : fields) {
     out += separator + std::string("\"") + f.key + "\": " + json_number(f.value);
     separator = ", ";
   }
@@ -208,7 +202,7 @@ std::string shortest_number(double value) {
 std::string curve_csv(const std::vector<OperatingPoint>& table) {
   std::string out;
   const char* separator = "";
-  for (const Field& f : point_fields(OperatingPoint{})) {
+  for (const TableField& f : point_fields(OperatingPoint{})) {
     out += separator;
     out += f.key;
     separator = ",";
@@ -216,7 +210,7 @@ std::string curve_csv(const std::vector<OperatingPoint>& table) {
   out += "\r\n";
   for (const OperatingPoint& p : table) {
     separator = "";
-    for (const Field& f : point_fields(p)) {
+    for (const TableField& f : point_fields(p)) {
       out += separator;
       out += shortest_number(f.value);
       separator = ",";

@@ -27,4 +27,17 @@ std::string motor_json(const MotorState& motor, const std::vector<NamedPoint>& p
 // The shortest text that reads back to the same double.
 std::string shortest_number(double value);
 
+// A number of a table row (a CSV column, a JSON key) and its key.
+struct TableField {
+  const char* key;
+  double value;
+};
+// The columns of the curve table, also the keys of a point in the JSON.
+std::vector<TableField> point_fields(const OperatingPoint& point);
+
+// JSON's forms: a string quoted and escaped, a number in its shortest form
+// or null (JSON has no infinity or NaN).
+std::string json_string(const std::string& text);
+std::string json_number(double value);
+
 }  // namespace pmdc

@@ -1,0 +1,169 @@
+// Every number through report_number, so a column shows the very digits of
+// the motor's own --report.
+#include "app/compare/side_by_side.h"
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+#include "formats/report.h"
+#include "common/shown_text.h"
+#include "motor/units.h"
+
+namespace pmdc {
+namespace {
+
+constexpr std::size_t LABEL_WIDTH = 19;
+constexpr std::size_t COLUMN_WIDTH = 20;  // a gap and 19 characters
+
+std::string right(const std::string& text, std::size_t width) {
+  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+// The end of a long name tells motors apart better than its start.
+std::string fitted(const std::string& text, std::size_t width) {
+  if (text.size() <= width) return text;
+  return "..." + text.substr(text.size() - (width - 3));
+}
+
+std::string trimmed(std::string line) {
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+using Cell = double (*)(const MotorState&);
+
+struct Row {
+  const char* label;
+  Cell cell;
+};
+
+const std::vector<Row>& parameter_rows() {
+  static const std::vector<Row> rows{
+      {"VS V", [](const MotorState& m) { return m.VS; }},
+      {"KE V*s/rad", [](const MotorState& m) { return volt_seconds_per_radian(m.KE); }},
+      {"KE rpm/V", [](const MotorState& m) { return rpm_per_volt(m.KE); }},
+      {"KT mN*m/A", [](const MotorState& m) { return mnm_from_inoz(m.KT); }},
+      {"FS mN*m", [](const MotorState& m) { return mnm_from_inoz(m.FS); }},
+      {"FD mN*m/(rad/s)", [](const MotorState& m) { return mnm_per_radian_per_second(m.FD); }},
+      {"RC Ohms", [](const MotorState& m) { return m.RC; }},
+  };
+  return rows;
+}
+
+const std::vector<Row>& envelope_rows() {
+  static const std::vector<Row> rows{
+      {"no-load rpm", [](const MotorState& m) { return m.MINRPM; }},
+      {"no-load A", [](const MotorState& m) { return m.MINAMPS; }},
+      {"zero-current rpm", [](const MotorState& m) { return m.MAXRPM; }},
+      {"stall A", [](const MotorState& m) { return m.MAXAMPS; }},
+      {"stall mN*m", [](const MotorState& m) { return mnm_from_inoz(m.MAXINOZ); }},
+      {"max power W", [](const MotorState& m) { return watts_from_hp(m.MAXHP); }},
+      {"  at A", [](const MotorState& m) { return m.AMPHP; }},
+      {"max efficiency %", [](const MotorState& m) { return percent_from_fraction(m.MAXEFF); }},
+      {"  at A", [](const MotorState& m) { return m.AMPEFF; }},
+  };
+  return rows;
+}
+
+using PointCell = double (*)(const OperatingPoint&);
+
+struct PointRow {
+  const char* label;
+  PointCell cell;
+};
+
+constexpr PointRow POINT_ROWS[] = {
+    {"current A", [](const OperatingPoint& p) { return p.AMPS; }},
+    {"speed rpm", [](const OperatingPoint& p) { return p.RPM; }},
+    {"torque mN*m", [](const OperatingPoint& p) { return mnm_from_inoz(p.INOZ); }},
+    {"output power W", [](const OperatingPoint& p) { return watts_from_hp(p.HP); }},
+    {"efficiency %", [](const OperatingPoint& p) { return percent_from_fraction(p.EFF); }},
+};
+
+class Block {
+ public:
+  explicit Block(std::vector<const ComparedMotor*> motors) : motors_(std::move(motors)) {}
+
+  // The label and one cell per motor, each cell's text given by text_of.
+  void line(const std::string& label,
+            const std::function<std::string(const ComparedMotor&)>& text_of) {
+    std::string line = "  " + label;
+    line.resize(LABEL_WIDTH, ' ');
+    for (const ComparedMotor* m : motors_) {
+      line += right(fitted(text_of(*m), COLUMN_WIDTH - 1), COLUMN_WIDTH);
+    }
+    lines_.push_back(trimmed(line));
+  }
+  void heading(const std::string& text, const char* failed_word) {
+    std::string line = text;
+    if (line.size() < LABEL_WIDTH) line.resize(LABEL_WIDTH, ' ');
+    for (const ComparedMotor* m : motors_) {
+      line += right(m->failed() ? failed_word : "", COLUMN_WIDTH);
+    }
+    lines_.push_back(trimmed(line));
+  }
+  void rows(const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+      line(row.label, [&row](const ComparedMotor& m) {
+        return m.failed() ? std::string() : report_number(row.cell(*m.motor));
+      });
+    }
+  }
+  void point(std::size_t load) {
+    for (const PointRow& row : POINT_ROWS) {
+      const bool first = &row == &POINT_ROWS[0];
+      line(row.label, [&](const ComparedMotor& m) {
+        if (m.failed()) return std::string();
+        const std::optional<OperatingPoint>& p = m.points[load];
+        if (!p) return std::string(first ? "outside envelope" : "");
+        return report_number(row.cell(*p));
+      });
+    }
+  }
+  std::vector<std::string> take() { return std::move(lines_); }
+
+ private:
+  std::vector<const ComparedMotor*> motors_;
+  std::vector<std::string> lines_;
+};
+
+std::vector<std::string> block_lines(std::vector<const ComparedMotor*> motors,
+                                     const std::vector<LoadRequest>& loads) {
+  Block block(std::move(motors));
+  block.line("", [](const ComparedMotor& m) { return printable(m.name); });
+  block.heading("Parameters (SI)", "failed");
+  block.rows(parameter_rows());
+  block.heading("Operating envelope", "");
+  block.rows(envelope_rows());
+  for (std::size_t i = 0; i < loads.size(); ++i) {
+    block.heading("At " + loads[i].text, "");
+    block.point(i);
+  }
+  return block.take();
+}
+
+}  // namespace
+
+std::vector<std::string> side_by_side_lines(const std::vector<ComparedMotor>& motors,
+                                            const std::vector<LoadRequest>& loads) {
+  std::vector<std::string> lines;
+  for (std::size_t first = 0; first < motors.size(); first += MOTORS_PER_BLOCK) {
+    std::vector<const ComparedMotor*> block;
+    for (std::size_t i = first; i < std::min(motors.size(), first + MOTORS_PER_BLOCK); ++i) {
+      block.push_back(&motors[i]);
+    }
+    if (!lines.empty()) lines.emplace_back();
+    for (std::string& line : block_lines(std::move(block), loads)) lines.push_back(std::move(line));
+  }
+  bool noted = false;
+  for (const ComparedMotor& m : motors) {
+    if (!m.failed()) continue;
+    if (!noted) lines.emplace_back();
+    noted = true;
+    lines.push_back(printable(m.name) + " failed: " + printable(m.failure));
+  }
+  return lines;
+}
+
+}  // namespace pmdc

@@ -1,0 +1,259 @@
+// pmdc --compare in-process: the motors acquired as single runs acquire
+// them, the same digits in every view, failing motors as rows, the
+// side-by-side report's blocks and the options that go with it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/compare/side_by_side.h"
+#include "app/options.h"
+#include "tests/app/json_reader.h"
+#include "tests/app/results_rig.h"
+#include "tests/support/temp_dir.h"
+
+namespace pmdc {
+namespace {
+
+using testing::JsonReader;
+using testing::JsonValue;
+using testing::ResultsRun;
+using testing::split;
+using testing::TempDir;
+
+// Three motors: the worked one, one of another size, and one whose static
+// friction is left blank in its file, to be solved from a point typed on
+// the console.
+struct ThreeMotors {
+  TempDir dir;
+  std::string a = dir.file("a.dat", "12\n5\n2\n0.5\n2\n");
+  std::string b = dir.file("b.dat", "24\r\n3.5\r\n1.5\r\n0.2\r\n0.8\r\n");
+  std::string c = dir.file("c.dat", "12\n5\n\n0.5\n2\n");
+  static constexpr const char* C_POINT = "6\n800\n";
+};
+
+JsonValue json_of(const std::string& text) {
+  const std::optional<JsonValue> value = JsonReader::read(text);
+  EXPECT_TRUE(value.has_value()) << text;
+  return value.value_or(JsonValue{});
+}
+
+// The numbers of a single run's JSON under the keys of a catalogue row.
+std::vector<std::pair<std::string, std::string>> single_numbers(const JsonValue& single) {
+  std::vector<std::pair<std::string, std::string>> numbers;
+  for (const char* group : {"parameters", "envelope"}) {
+    for (const auto& [name, units] : single[group].members) {
+      for (const auto& [unit, value] : units.members) {
+        if (unit != "source") numbers.emplace_back(name + "_" + unit, value.text);
+      }
+    }
+  }
+  for (const JsonValue& point : single["operating_points"].items) {
+    for (const auto& [key, value] : point.members) {
+      if (key != "load") numbers.emplace_back(point["load"].text + " " + key, value.text);
+    }
+  }
+  return numbers;
+}
+
+TEST(Compare, each_motor_has_the_digits_of_its_single_run) {
+  ThreeMotors m;
+  const std::vector<std::string> loads{"--at", "torque=20", "--at", "current=3"};
+  std::vector<std::string> args{"--compare", "--json", "-"};
+  args.insert(args.end(), loads.begin(), loads.end());
+  for (const std::string& file : {m.a, m.b, m.c}) args.push_back(file);
+  const ResultsRun compared(args, ThreeMotors::C_POINT);
+  ASSERT_EQ(compared.code, 0) << compared.console.output();
+  const JsonValue rows = json_of(compared.out);
+  ASSERT_EQ(rows.items.size(), 3u);
+
+  const std::string inputs[] = {"", "", ThreeMotors::C_POINT};
+  const std::string files[] = {m.a, m.b, m.c};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(files[i]);
+    // A single run's --at goes to standard output: its JSON to a file.
+    std::vector<std::string> single_args{"--json", m.dir.path("single.json")};
+    single_args.insert(single_args.end(), loads.begin(), loads.end());
+    single_args.push_back(files[i]);
+    const ResultsRun single(single_args, inputs[i]);
+    ASSERT_EQ(single.code, 0);
+    const JsonValue& row = rows.items[i];
+    EXPECT_EQ(row["file"].text, files[i]);
+    EXPECT_EQ(row["status"].text, "ok");
+    EXPECT_EQ(row["message"].kind, JsonValue::Kind::null);
+    const auto numbers = single_numbers(json_of(m.dir.read("single.json")));
+    ASSERT_EQ(numbers.size(), 22u + 2 * 8u);
+    for (const auto& [key, text] : numbers) EXPECT_EQ(row[key].text, text) << key;
+  }
+}
+
+TEST(Compare, the_worked_motor_row_holds_its_closed_forms) {
+  // VS 12, KE 5, KT = 1.3524 * 5, FS 2, FD 0.5, RC 2: the stall current is
+  // VS / RC, the stall torque KT * 6 - FS, the no-load speed
+  // 1000 (KT VS - RC FS) / (RC FD + KT KE).
+  ThreeMotors m;
+  const ResultsRun run({"--compare", "--csv", "-", m.a}, "");
+  ASSERT_EQ(run.code, 0);
+  const std::vector<std::string> lines = split(run.out, "\r\n");
+  ASSERT_EQ(lines.size(), 3u);  // header, row, and the empty rest
+  const std::vector<std::string> keys = split(lines[0], ",");
+  const std::vector<std::string> cells = split(lines[1], ",");
+  ASSERT_EQ(keys.size(), cells.size());
+  const auto cell = [&](const std::string& key) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == key) return std::stod(cells[i]);
+    }
+    ADD_FAILURE() << key;
+    return 0.0;
+  };
+  const long double KT = 1.3524L * 5;
+  EXPECT_EQ(cell("MAXAMPS_A"), 6.0);
+  EXPECT_NEAR(cell("MAXINOZ_inoz"), static_cast<double>(KT * 6 - 2), 1e-12);
+  EXPECT_NEAR(cell("MINRPM_rpm"), static_cast<double>(1000 * (KT * 12 - 4) / (1 + KT * 5)), 1e-9);
+}
+
+TEST(Compare, a_failing_motor_is_a_row_with_its_message_and_the_run_goes_on) {
+  TempDir dir;
+  const std::string good = dir.file("good.dat", "12\n5\n2\n0.5\n2\n");
+  const std::string stalled = dir.file("stalled.dat", "1\n\n2\n2.001\n0.5\n1\n");
+  const std::string missing = dir.path("missing.dat");
+  const ResultsRun run({"--compare", "--csv", "-", stalled, missing, good}, "");
+  EXPECT_EQ(run.code, 1);
+  const std::vector<std::string> lines = split(run.out, "\r\n");
+  ASSERT_EQ(lines.size(), 5u);
+  const std::size_t columns = split(lines[0], ",").size();
+  const std::string rows[] = {
+      stalled + "," + stalled + ",failed,Motor stalled: static drag friction too high.,",
+      missing + "," + missing + ",failed,Unable to find motor data file " + missing + ".,",
+      good + "," + good + ",ok,,12,",
+  };
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(lines[i + 1].rfind(rows[i], 0), 0u) << lines[i + 1];
+    EXPECT_EQ(split(lines[i + 1], ",").size(), columns);
+  }
+  // Each failure was told on the console as a single run tells it.
+  EXPECT_NE(run.console.output().find("\aMotor stalled: static drag friction too high.\n"),
+            std::string::npos);
+
+  const ResultsRun all_good({"--compare", "--csv", "-", good, good}, "");
+  EXPECT_EQ(all_good.code, 0);
+}
+
+TEST(Compare, a_blank_asks_on_the_console_under_the_motor_s_name) {
+  ThreeMotors m;
+  const ResultsRun run({"--compare", "--no-chart", m.a, m.c}, ThreeMotors::C_POINT);
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.console.output(), "Motor 2 of 2, " + m.c + ":\nInput Voltage Input RPM ");
+}
+
+TEST(Compare, names_that_need_quoting_are_quoted) {
+  TempDir dir;
+  const std::string odd = dir.file("a,\"b\".dat", "12\n5\n2\n0.5\n2\n");
+  const ResultsRun run({"--compare", "--csv", "-", odd}, "");
+  ASSERT_EQ(run.code, 0);
+  std::string quoted = dir.path("a,\"\"b\"\".dat");
+  quoted.insert(quoted.begin(), '"');
+  quoted.push_back('"');
+  EXPECT_EQ(split(run.out, "\r\n")[1].rfind(quoted + "," + quoted + ",ok,,", 0), 0u);
+}
+
+TEST(SideBySide, three_motors_a_block_each_number_as_its_single_report_shows_it) {
+  ThreeMotors m;
+  const ResultsRun run({"--compare", "--report", "--at", "torque=30", m.a, m.b, m.c, m.a},
+                       ThreeMotors::C_POINT);
+  ASSERT_EQ(run.code, 0);
+  const std::vector<std::string> lines = split(run.out, "\n");
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 79u) << line;
+  // Two blocks: three motors, then the fourth, each under its names.
+  std::vector<std::size_t> name_rows;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find("a.dat") != std::string::npos) name_rows.push_back(i);
+  }
+  ASSERT_EQ(name_rows.size(), 2u);
+  EXPECT_NE(lines[name_rows[0]].find("c.dat"), std::string::npos);
+  EXPECT_EQ(lines[name_rows[1]].find("c.dat"), std::string::npos);
+
+  // The stall torque in mN*m as each motor's own report prints it.
+  const ResultsRun single_b({"--report", m.b}, "");
+  std::string single_stall;
+  for (const std::string& line : split(single_b.out, "\n")) {
+    if (line.rfind("  MAXINOZ", 0) == 0)
+      single_stall = split(line.substr(line.find("In*Oz") + 5), " ").back();
+  }
+  ASSERT_FALSE(single_stall.empty());
+  for (const std::string& line : lines) {
+    if (line.rfind("  stall mN*m", 0) != 0) continue;
+    EXPECT_NE(line.find(" " + single_stall + " "), std::string::npos) << line;
+    break;
+  }
+  // The worked motor stalls at 38.572 In*Oz: 30 is within, and b's too.
+  EXPECT_EQ(run.out.find("outside envelope"), std::string::npos);
+}
+
+TEST(SideBySide, an_unreachable_load_and_a_failed_motor_say_so_in_their_columns) {
+  TempDir dir;
+  const std::string good = dir.file("good.dat", "12\n5\n2\n0.5\n2\n");
+  const std::string missing = dir.path("none.dat");
+  const ResultsRun run({"--compare", "--report", "--at", "torque=40", good, missing}, "");
+  EXPECT_EQ(run.code, 1);
+  const std::vector<std::string> lines = split(run.out, "\n");
+  const auto line_starting = [&](const std::string& start) {
+    for (const std::string& line : lines) {
+      if (line.rfind(start, 0) == 0) return line;
+    }
+    return std::string("(none)");
+  };
+  EXPECT_EQ(line_starting("Parameters (SI)"), "Parameters (SI)" + std::string(38, ' ') + "failed");
+  EXPECT_EQ(line_starting("  current A"),
+            "  current A" + std::string(12, ' ') + "outside envelope");
+  EXPECT_EQ(line_starting("  VS V"), "  VS V" + std::string(31, ' ') + "12");
+  EXPECT_EQ(lines.at(lines.size() - 2),
+            missing + " failed: Unable to find motor data file " + missing + ".");
+}
+
+TEST(CompareOptions, the_files_the_views_and_standard_output) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string error;
+    std::vector<std::string> files;
+    bool chart;
+    bool standard_output;
+  } cases[] = {
+      {"files", {"--compare", "a", "b"}, "", {"a", "b"}, true, false},
+      {"loads_are_drawn", {"--compare", "--at", "torque=2", "a"}, "", {"a"}, true, false},
+      {"report", {"--compare", "--report", "a"}, "", {"a"}, false, true},
+      {"catalogue", {"--compare", "--csv", "t.csv", "a"}, "", {"a"}, false, false},
+      {"json_out", {"--compare", "--json", "-", "a"}, "", {"a"}, false, true},
+      {"dashes", {"--compare", "--", "--a", "b"}, "", {"--a", "b"}, true, false},
+      {"no_file", {"--compare"}, "--compare needs at least one motor file", {}, true, false},
+      {"option_after",
+       {"--compare", "a", "--report"},
+       "--report comes after the motor files; options go before them",
+       {"a"},
+       true,
+       false},
+      {"two_on_stdout",
+       {"--compare", "--report", "--csv", "-", "a"},
+       "standard output can take only one of --report/--at, --csv - and --json -; write the "
+       "others to files",
+       {"a"},
+       false,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ParsedOptions parsed = parse_options(c.args);
+    EXPECT_EQ(parsed.error, c.error);
+    if (!c.error.empty()) continue;
+    EXPECT_TRUE(parsed.options.compare);
+    EXPECT_EQ(parsed.options.motor_files, c.files);
+    EXPECT_EQ(parsed.options.data_file, std::nullopt);
+    EXPECT_EQ(parsed.options.shows_chart(), c.chart);
+    EXPECT_EQ(parsed.options.writes_standard_output(), c.standard_output);
+  }
+}
+
+}  // namespace
+}  // namespace pmdc
