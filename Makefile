@@ -4,17 +4,20 @@
 #   make test       build everything with the tests in build/ and run them
 #   make install    install under PREFIX (default /usr/local), into DESTDIR if set
 #   make uninstall  remove what the last install wrote (same DESTDIR)
+#   make web        build the web page in build-web/ (open build-web/pmdc.html)
+#   make web-test   build the page and test it under node and in headless Chromium
 #   make clean      remove the build folders
 PREFIX ?= /usr/local
 DESTDIR ?=
 BUILD ?= build
 PROGRAM_BUILD ?= build-program
+WEB_BUILD ?= build-web
 WITH_SDL ?= AUTO
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 export PMDC_WITH_SDL := $(WITH_SDL)
 
-.PHONY: all program run test install uninstall bench clean
+.PHONY: all program run test install uninstall bench web web-test clean
 
 all: program
 
@@ -47,5 +50,21 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	sh bench/report.sh build-bench
 
+# Debian's emscripten runs its JavaScript tools with Debian's node, which
+# finds their modules only here.
+web: export NODE_PATH := /usr/share/nodejs
+web:
+	@sh tools/ensure-deps.sh web
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The page's numbers against the native build's, and the page in Chromium
+# against the program's own screenshot.
+web-test: web
+	@sh tools/ensure-deps.sh web-test
+	cmake -S . -B $(PROGRAM_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	cmake --build $(PROGRAM_BUILD) -j $(JOBS) --target pmdc pmdc_web_check
+	sh tests/web/run.sh $(PROGRAM_BUILD) $(WEB_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(PROGRAM_BUILD) build-bench
+	rm -rf $(BUILD) $(PROGRAM_BUILD) $(WEB_BUILD) build-bench

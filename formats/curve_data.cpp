@@ -155,12 +155,23 @@ struct ShortestDigits {
   int exponent = 0;
 };
 
+bool reads_back(char (&text)[40], int count, double magnitude) {
+  std::snprintf(text, sizeof text, "%.*e", count - 1, magnitude);
+  return std::strtod(text, nullptr) == magnitude;
+}
+
 ShortestDigits shortest_digits(double magnitude) {
+  // More digits never read back worse, so the search starts where most
+  // computed values land: 15 digits, then down, or up to the 17 that always do.
   char text[40];
-  for (int count = 1;; ++count) {
-    std::snprintf(text, sizeof text, "%.*e", count - 1, magnitude);
-    if (count == 17 || std::strtod(text, nullptr) == magnitude) break;
+  int count = 15;
+  if (reads_back(text, count, magnitude)) {
+    while (count > 1 && reads_back(text, count - 1, magnitude)) --count;
+  } else {
+    while (count < 17 && !reads_back(text, count + 1, magnitude)) ++count;
+    ++count;
   }
+  reads_back(text, count, magnitude);
   const std::string written(text);
   const std::size_t e = written.find('e');
   ShortestDigits shortest;
@@ -187,10 +198,10 @@ std::string shortest_number(double value) {
     std::snprintf(whole, sizeof whole, "%.0f", std::fabs(value));
     plain = whole;
   } else if (exponent >= 0) {
-    const auto point = static_cast<std::size_t>(exponent + 1);
+    const std::size_t point = static_cast<std::size_t>(exponent) + 1;
     plain = digits.substr(0, point) + "." + digits.substr(point);
   } else {
-    plain.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
+    plain.append("0.").append(static_cast<std::size_t>(-exponent) - 1, '0').append(digits);
   }
   const std::string size = std::to_string(exponent < 0 ? -exponent : exponent);
   std::string scientific = digits.substr(0, 1);

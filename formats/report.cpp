@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <utility>
 
 #include "motor/units.h"
@@ -15,10 +14,7 @@
 namespace pmdc {
 namespace {
 
-struct Quantity {
-  double value;
-  const char* unit;
-};
+using Quantity = ReportQuantity;
 
 constexpr std::size_t NAME_WIDTH = 8;
 constexpr std::size_t WHAT_WIDTH = 19;
@@ -50,7 +46,7 @@ std::string trimmed(std::string line) {
 // The lead (name, what, source) and the value; the first SI value beside
 // it, any further one under that.
 std::vector<std::string> lines_of(const std::string& lead, Quantity value,
-                                  std::initializer_list<Quantity> si) {
+                                  const std::vector<Quantity>& si) {
   std::string first = padded(lead, LEAD) + cell(value);
   std::vector<std::string> lines;
   for (const Quantity& q : si) {
@@ -68,18 +64,18 @@ std::vector<std::string> lines_of(const std::string& lead, Quantity value,
 class Table {
  public:
   // name, what, source, the value in the program's unit, the SI values.
-  Table& row(const char* name, const char* what, const char* source, Quantity value,
-             std::initializer_list<Quantity> si = {}) {
-    return add("  " + padded(name, NAME_WIDTH) + padded(what, WHAT_WIDTH) + source, value, si);
+  Table& row(const ReportRow& r) {
+    return add("  " + padded(r.name, NAME_WIDTH) + padded(r.what, WHAT_WIDTH) + r.source, r.value,
+               r.si);
   }
   // An operating point has no names of its own.
-  Table& point(const char* what, Quantity value, std::initializer_list<Quantity> si = {}) {
+  Table& point(const char* what, Quantity value, const std::vector<Quantity>& si = {}) {
     return add("  " + std::string(what), value, si);
   }
   std::vector<std::string> take_lines() { return std::move(lines_); }
 
  private:
-  Table& add(const std::string& lead, Quantity value, std::initializer_list<Quantity> si) {
+  Table& add(const std::string& lead, Quantity value, const std::vector<Quantity>& si) {
     for (std::string& line : lines_of(lead, value, si)) lines_.push_back(std::move(line));
     return *this;
   }
@@ -109,35 +105,64 @@ double report_half_unit(double value) {
   return static_cast<double>(0.5L * std::pow(10.0L, exponent - 5));
 }
 
-std::vector<std::string> parameter_lines(const MotorState& m) {
+std::vector<ReportRow> parameter_rows(const MotorState& m) {
   const ParameterSources& s = m.sources;
-  return Table()
-      .row("VS", "supply voltage", source_name(s.VS), {m.VS, "V"})
-      .row("KE", "voltage constant", source_name(s.KE), {m.KE, "V/KRPM"},
-           {{rpm_per_volt(m.KE), "rpm/V"}, {volt_seconds_per_radian(m.KE), "V*s/rad"}})
-      .row("KT", "torque constant", source_name(s.KT), {m.KT, "In*Oz/A"},
-           {{mnm_from_inoz(m.KT), "mN*m/A"}})
-      .row("FS", "static friction", source_name(s.FS), {m.FS, "In*Oz"},
-           {{mnm_from_inoz(m.FS), "mN*m"}})
-      .row("FD", "damping friction", source_name(s.FD), {m.FD, "In*Oz/KRPM"},
-           {{mnm_per_radian_per_second(m.FD), "mN*m/(rad/s)"}})
-      .row("RC", "total resistance", source_name(s.RC), {m.RC, "Ohms"})
-      .take_lines();
+  return {
+      {"VS", "supply voltage", source_name(s.VS), {m.VS, "V"}, {}},
+      {"KE",
+       "voltage constant",
+       source_name(s.KE),
+       {m.KE, "V/KRPM"},
+       {{rpm_per_volt(m.KE), "rpm/V"}, {volt_seconds_per_radian(m.KE), "V*s/rad"}}},
+      {"KT",
+       "torque constant",
+       source_name(s.KT),
+       {m.KT, "In*Oz/A"},
+       {{mnm_from_inoz(m.KT), "mN*m/A"}}},
+      {"FS",
+       "static friction",
+       source_name(s.FS),
+       {m.FS, "In*Oz"},
+       {{mnm_from_inoz(m.FS), "mN*m"}}},
+      {"FD",
+       "damping friction",
+       source_name(s.FD),
+       {m.FD, "In*Oz/KRPM"},
+       {{mnm_per_radian_per_second(m.FD), "mN*m/(rad/s)"}}},
+      {"RC", "total resistance", source_name(s.RC), {m.RC, "Ohms"}, {}},
+  };
+}
+
+std::vector<ReportRow> envelope_rows(const MotorState& m) {
+  return {
+      {"MINRPM", "no-load speed", "", {m.MINRPM, "RPM"}, {}},
+      {"MAXRPM", "zero-current speed", "", {m.MAXRPM, "RPM"}, {}},
+      {"MINAMPS", "no-load current", "", {m.MINAMPS, "A"}, {}},
+      {"MAXAMPS", "stall current", "", {m.MAXAMPS, "A"}, {}},
+      {"MAXINOZ", "stall torque", "", {m.MAXINOZ, "In*Oz"}, {{mnm_from_inoz(m.MAXINOZ), "mN*m"}}},
+      {"AMPHP", "max power current", "", {m.AMPHP, "A"}, {}},
+      {"MAXHP", "max output power", "", {m.MAXHP, "HP"}, {{watts_from_hp(m.MAXHP), "W"}}},
+      {"AMPEFF", "max eff. current", "", {m.AMPEFF, "A"}, {}},
+      {"MAXEFF", "max efficiency", "", {percent_from_fraction(m.MAXEFF), "%"}, {}},
+  };
+}
+
+namespace {
+
+std::vector<std::string> lines_of_rows(const std::vector<ReportRow>& rows) {
+  Table table;
+  for (const ReportRow& row : rows) table.row(row);
+  return table.take_lines();
+}
+
+}  // namespace
+
+std::vector<std::string> parameter_lines(const MotorState& m) {
+  return lines_of_rows(parameter_rows(m));
 }
 
 std::vector<std::string> envelope_lines(const MotorState& m) {
-  return Table()
-      .row("MINRPM", "no-load speed", "", {m.MINRPM, "RPM"})
-      .row("MAXRPM", "zero-current speed", "", {m.MAXRPM, "RPM"})
-      .row("MINAMPS", "no-load current", "", {m.MINAMPS, "A"})
-      .row("MAXAMPS", "stall current", "", {m.MAXAMPS, "A"})
-      .row("MAXINOZ", "stall torque", "", {m.MAXINOZ, "In*Oz"},
-           {{mnm_from_inoz(m.MAXINOZ), "mN*m"}})
-      .row("AMPHP", "max power current", "", {m.AMPHP, "A"})
-      .row("MAXHP", "max output power", "", {m.MAXHP, "HP"}, {{watts_from_hp(m.MAXHP), "W"}})
-      .row("AMPEFF", "max eff. current", "", {m.AMPEFF, "A"})
-      .row("MAXEFF", "max efficiency", "", {percent_from_fraction(m.MAXEFF), "%"})
-      .take_lines();
+  return lines_of_rows(envelope_rows(m));
 }
 
 std::vector<std::string> report_lines(const MotorState& m) {

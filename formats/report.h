@@ -11,6 +11,25 @@
 
 namespace pmdc {
 
+// A value and its unit's name.
+struct ReportQuantity {
+  double value;
+  const char* unit;
+};
+
+// One row of the report: the name, what it is, where it came from (empty
+// for the envelope), the value in the program's unit and in SI, if other.
+struct ReportRow {
+  const char* name;
+  const char* what;
+  const char* source;
+  ReportQuantity value;
+  std::vector<ReportQuantity> si;
+};
+
+std::vector<ReportRow> parameter_rows(const MotorState& motor);
+std::vector<ReportRow> envelope_rows(const MotorState& motor);
+
 // The six parameters with how each came to be.
 std::vector<std::string> parameter_lines(const MotorState& motor);
 // The nine values of the operating envelope.

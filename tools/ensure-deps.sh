@@ -3,16 +3,20 @@
 # missing packages are installed when run as root, otherwise the command to
 # run is named; elsewhere the tools and libraries are looked for directly
 # (commands, pkg-config) and what is missing is named.
-# Usage: tools/ensure-deps.sh [run|test|bench]   (default test)
+# Usage: tools/ensure-deps.sh [run|test|bench|web|web-test]   (default test)
+# web: the browser page (emscripten and its node); web-test: its tests in
+# headless Chromium as well.
 # PMDC_WITH_SDL=OFF leaves out SDL2 (the window).
 set -e
 need="cmake g++ make pkg-config libdeflate-dev libcairo2-dev"
 [ "${PMDC_WITH_SDL:-AUTO}" = OFF ] || need="$need libsdl2-dev"
 case "${1:-test}" in
+  web) need="cmake make emscripten" ;;
+  web-test) need="cmake g++ make emscripten chromium chromium-driver python3-selenium" ;;
   run) ;;
   test) need="$need libgtest-dev libpng-dev poppler-utils cups cups-client cups-bsd cups-filters" ;;
   bench) need="$need libbenchmark-dev time" ;;
-  *) echo "usage: tools/ensure-deps.sh [run|test|bench]" >&2; exit 2 ;;
+  *) echo "usage: tools/ensure-deps.sh [run|test|bench|web|web-test]" >&2; exit 2 ;;
 esac
 
 # present PACKAGE: the tool or library is usable, however it was installed.
@@ -32,6 +36,9 @@ present() {
     libgtest-dev) pkg-config --exists gtest 2>/dev/null || [ -f /usr/include/gtest/gtest.h ] ;;
     libbenchmark-dev) pkg-config --exists benchmark 2>/dev/null ;;
     time) [ -x /usr/bin/time ] ;;
+    emscripten) command -v emcc >/dev/null 2>&1 && command -v node >/dev/null 2>&1 ;;
+    chromium-driver) command -v chromedriver >/dev/null 2>&1 ;;
+    python3-selenium) /usr/bin/python3 -c "import selenium" 2>/dev/null ;;
     *) command -v "$1" >/dev/null 2>&1 ;;
   esac
 }
@@ -46,6 +53,9 @@ described() {
     libgtest-dev) echo "GoogleTest (pkg-config gtest)" ;;
     libbenchmark-dev) echo "Google Benchmark (pkg-config benchmark)" ;;
     time) echo "GNU time (/usr/bin/time)" ;;
+    emscripten) echo "Emscripten (emcc) and node" ;;
+    chromium-driver) echo "ChromeDriver for Chromium (chromedriver)" ;;
+    python3-selenium) echo "Selenium for Python 3" ;;
     *) echo "$1" ;;
   esac
 }

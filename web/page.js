@@ -1,0 +1,251 @@
+// The page: the fields, the address's fragment, the chart in the canvas,
+// the read-out under the pointer, the report, the downloads and printing.
+// Every number and every message comes from the program's own code in the
+// module; this script only moves text and pixels.
+"use strict";
+(function () {
+  const WIDTH = 640, HEIGHT = 480;
+  const PARAMETERS = ["VS", "KE", "KT", "FS", "FD", "RC"];
+  const MOST_POINTS = 4;
+  const DATA_FILE_NAME = "Quenvali.Dat";
+  const $ = (id) => document.getElementById(id);
+  let pmdc = null;
+  let state = null;
+  let lastFields = null;
+
+  function pointKeys(n) {
+    return ["V" + n, "N" + n];
+  }
+
+  function buildPointRows() {
+    const rows = $("point-rows");
+    for (let n = 1; n <= MOST_POINTS; n++) {
+      const [v, r] = pointKeys(n);
+      const row = document.createElement("div");
+      row.className = "point";
+      row.id = "point-" + n;
+      row.hidden = true;
+      row.innerHTML =
+        `<span>Point ${n}</span>` +
+        `<input id="${v}" name="${v}" inputmode="decimal" aria-label="Input Voltage, point ${n}" placeholder="Volts">` +
+        `<input id="${r}" name="${r}" inputmode="decimal" aria-label="Input RPM, point ${n}" placeholder="RPM">` +
+        `<span><output class="refusal" id="${v}-refusal"></output> <output class="refusal" id="${r}-refusal"></output></span>`;
+      rows.appendChild(row);
+    }
+  }
+
+  function allKeys() {
+    const keys = PARAMETERS.slice();
+    for (let n = 1; n <= MOST_POINTS; n++) keys.push(...pointKeys(n));
+    return keys;
+  }
+
+  function readFields() {
+    const fields = {};
+    for (const key of allKeys()) fields[key] = $(key).value;
+    return fields;
+  }
+
+  // The fragment holds the keys that have a value: VS=12&KE=5&...
+  function fragmentOf(fields) {
+    return allKeys()
+      .filter((key) => fields[key] !== "")
+      .map((key) => key + "=" + encodeURIComponent(fields[key]))
+      .join("&");
+  }
+
+  function fieldsFromFragment() {
+    const params = new URLSearchParams(location.hash.replace(/^#/, ""));
+    for (const key of allKeys()) $(key).value = params.get(key) || "";
+  }
+
+  function showRefusals(refusals) {
+    for (const key of allKeys()) {
+      const line = refusals[key] || "";
+      $(key + "-refusal").textContent = line;
+      $(key).setAttribute("aria-invalid", line ? "true" : "false");
+    }
+  }
+
+  function showPoints(asked) {
+    $("points").hidden = asked === 0;
+    for (let n = 1; n <= MOST_POINTS; n++) $("point-" + n).hidden = n > asked;
+  }
+
+  function cell(row, text, number) {
+    const td = row.insertCell();
+    td.textContent = text;
+    if (number) td.className = "number";
+  }
+
+  function fillTable(id, rows, withSource) {
+    const body = $(id).tBodies[0];
+    body.textContent = "";
+    for (const r of rows) {
+      const tr = body.insertRow();
+      cell(tr, r.name);
+      cell(tr, r.what);
+      if (withSource) cell(tr, r.source);
+      cell(tr, r.value[0], true);
+      cell(tr, r.value[1]);
+      cell(tr, r.si.map((q) => q[0]).join("\n"), true);
+      cell(tr, r.si.map((q) => q[1]).join("\n"));
+    }
+  }
+
+  function drawChart() {
+    const pixels = pmdc._pmdc_pixels();
+    const bytes = new Uint8ClampedArray(pmdc.HEAPU8.buffer, pixels, WIDTH * HEIGHT * 4);
+    $("chart").getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(bytes), WIDTH, HEIGHT), 0, 0);
+  }
+
+  // Whole factors only, so every emulated pixel is a square of screen pixels.
+  function fitChart() {
+    const room = $("chart-area").clientWidth || WIDTH;
+    const factor = Math.max(1, Math.floor(room / WIDTH));
+    $("chart").style.width = WIDTH * factor + "px";
+    $("chart").style.height = HEIGHT * factor + "px";
+  }
+
+  function update() {
+    const fields = readFields();
+    const lines = allKeys().map((key) => key + "=" + fields[key].replace(/[\r\n]/g, " ")).join("\n");
+    if (lines === lastFields) return;
+    lastFields = lines;
+    state = JSON.parse(pmdc.UTF8ToString(pmdc._pmdc_update(pmdc.ptr(lines))));
+    showRefusals(state.refusals);
+    showPoints(state.points);
+    $("failure").textContent = state.failure || "";
+    if (state.drawn) drawChart();
+    $("chart-area").classList.toggle("stale", !state.drawn);
+    $("report").hidden = !state.parameters;
+    if (state.parameters) {
+      fillTable("parameters", state.parameters, true);
+      fillTable("envelope", state.envelope, false);
+    }
+    for (const id of ["save", "png", "csv", "json", "print"]) $(id).disabled = !state.drawn;
+    const fragment = fragmentOf(fields);
+    if (location.hash.replace(/^#/, "") !== fragment) history.replaceState(null, "", fragment ? "#" + fragment : location.pathname);
+    document.body.dataset.state = state.drawn ? "drawn" : "waiting";
+  }
+
+  function readout(event) {
+    if (!state || !state.drawn) return;
+    const canvas = $("chart");
+    const x = Math.floor((event.offsetX * WIDTH) / canvas.clientWidth);
+    const point = JSON.parse(pmdc.UTF8ToString(pmdc._pmdc_point(x)));
+    $("readout").textContent = point ? point.summary : "\u00a0";
+  }
+
+  function download(name, blob) {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+  }
+
+  function downloadText(kind, name, type) {
+    if (!state || !state.drawn) return;
+    download(name, new Blob([pmdc.UTF8ToString(pmdc._pmdc_file(kind))], { type: type }));
+  }
+
+  // Black is the paper, white the ink, and every other colour darkened,
+  // its hue kept, until it stands 3:1 against white, as the colour printout.
+  function linear(channel) {
+    const v = channel / 255;
+    return v <= 0.04045 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4);
+  }
+  function contrast(r, g, b) {
+    return 1.05 / (0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b) + 0.05);
+  }
+  function onPaper(r, g, b) {
+    if (r === 0 && g === 0 && b === 0) return [255, 255, 255];
+    if (r === 255 && g === 255 && b === 255) return [0, 0, 0];
+    const scaled = (c, f) => Math.floor((c * f + 127) / 255);
+    for (let f = 255; f > 0; f--) {
+      const d = [scaled(r, f), scaled(g, f), scaled(b, f)];
+      if (contrast(d[0], d[1], d[2]) >= 3) return d;
+    }
+    return [0, 0, 0];
+  }
+
+  function preparePrintout() {
+    if (!state || !state.drawn) return;
+    const source = $("chart").getContext("2d").getImageData(0, 0, WIDTH, HEIGHT);
+    const paper = new Map();
+    const d = source.data;
+    for (let i = 0; i < d.length; i += 4) {
+      const key = (d[i] << 16) | (d[i + 1] << 8) | d[i + 2];
+      if (!paper.has(key)) paper.set(key, onPaper(d[i], d[i + 1], d[i + 2]));
+      const c = paper.get(key);
+      d[i] = c[0];
+      d[i + 1] = c[1];
+      d[i + 2] = c[2];
+    }
+    const canvas = document.createElement("canvas");
+    canvas.width = WIDTH;
+    canvas.height = HEIGHT;
+    canvas.getContext("2d").putImageData(source, 0, 0);
+    $("printout").src = canvas.toDataURL("image/png");
+  }
+
+  function print() {
+    if (!state || !state.drawn) return;
+    preparePrintout();
+    window.print();
+  }
+
+  function save() {
+    downloadText(2, DATA_FILE_NAME, "text/plain");
+  }
+
+  function connect() {
+    buildPointRows();
+    fieldsFromFragment();
+    $("motor").addEventListener("input", update);
+    window.addEventListener("hashchange", () => {
+      fieldsFromFragment();
+      update();
+    });
+    window.addEventListener("resize", fitChart);
+    window.addEventListener("beforeprint", preparePrintout);
+    $("chart").addEventListener("mousemove", readout);
+    $("chart").addEventListener("mouseleave", () => ($("readout").textContent = "\u00a0"));
+    $("print").addEventListener("click", print);
+    $("save").addEventListener("click", save);
+    $("png").addEventListener("click", () => $("chart").toBlob((blob) => download("pmdc.png", blob), "image/png"));
+    $("csv").addEventListener("click", () => downloadText(0, "pmdc.csv", "text/csv"));
+    $("json").addEventListener("click", () => downloadText(1, "pmdc.json", "application/json"));
+    document.addEventListener("keydown", (event) => {
+      if (event.target instanceof HTMLInputElement || event.ctrlKey || event.metaKey || event.altKey) return;
+      const key = event.key.toUpperCase();
+      if (key === "P") print();
+      else if (key === "S") save();
+      else return;
+      event.preventDefault();
+    });
+    fitChart();
+    update();
+  }
+
+  createPmdc().then((module) => {
+    pmdc = module;
+    // One buffer for the fields, grown as needed.
+    let buffer = 0, size = 0;
+    pmdc.ptr = (text) => {
+      const bytes = new TextEncoder().encode(text + "\0");
+      if (bytes.length > size) {
+        if (buffer) pmdc._free(buffer);
+        size = bytes.length * 2;
+        buffer = pmdc._malloc(size);
+      }
+      pmdc.HEAPU8.set(bytes, buffer);
+      return buffer;
+    };
+    connect();
+    performance.mark("pmdc-first-chart");
+  });
+})();

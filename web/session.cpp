@@ -1,0 +1,252 @@
+#include "web/session.h"
+
+#include <cstdio>
+#include <string_view>
+#include <utility>
+
+#include "chart/chart.h"
+#include "chart/chart_context.h"
+#include "chart/curve_table.h"
+#include "chart/display_init.h"
+#include "formats/data_file.h"
+#include "formats/field_rules.h"
+#include "formats/numeric_syntax.h"
+#include "formats/report.h"
+#include "motor/motor_failure.h"
+#include "motor/operating_point.h"
+#include "motor/solver.h"
+#include "pc/bgi/bgi.h"
+#include "pc/raster/GRAPHICS.h"
+
+namespace pmdc::web {
+namespace {
+
+const char* field_key(MotorField field) {
+  switch (field) {
+    case MotorField::VS:
+      return "VS";
+    case MotorField::KE:
+      return "KE";
+    case MotorField::KT:
+      return "KT";
+    case MotorField::FS:
+      return "FS";
+    case MotorField::FD:
+      return "FD";
+    case MotorField::RC:
+      return "RC";
+  }
+  return "";
+}
+
+std::string field_text(const Fields& fields, const std::string& key) {
+  const auto found = fields.find(key);
+  return found == fields.end() ? std::string() : found->second;
+}
+
+// The six values in the data file's order, KT only where KE is blank.
+// A refused value stands as given, so the fields after it are still checked.
+void take_parameters(const Fields& fields, MotorState& motor, PageState& state) {
+  DataFileFields order;
+  while (const std::optional<MotorField> field = order.next()) {
+    const char* key = field_key(*field);
+    const Result<TypedValue> typed = check_typed_value(*field, field_text(fields, key));
+    if (!typed) state.refusals[key] = typed.error();
+    order.take(motor, typed ? typed->value : 1, typed ? typed->blank : false);
+  }
+}
+
+bool is_separator(char c) {
+  return static_cast<unsigned char>(c) <= ' ';
+}
+
+// As the point prompts read an answer: the first word, the rest dropped.
+// nullopt for nothing typed yet.
+std::optional<std::string_view> first_word(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size() && is_separator(text[start])) ++start;
+  if (start == text.size()) return std::nullopt;
+  std::size_t end = start;
+  while (end < text.size() && !is_separator(text[end])) ++end;
+  return text.substr(start, end - start);
+}
+
+// Point n from Vn and Nn; false while it is not there or not accepted.
+bool take_point(const Fields& fields, MotorState& motor, std::uint16_t n, PageState& state) {
+  const std::string number = std::to_string(n);
+  const std::string v_key = std::string("V").append(number);
+  const std::string n_key = std::string("N").append(number);
+  const std::string volts_text = field_text(fields, v_key), rpm_text = field_text(fields, n_key);
+  const std::optional<std::string_view> volts = first_word(volts_text);
+  const std::optional<std::string_view> rpm = first_word(rpm_text);
+  if (!volts || !rpm) return false;
+  const NumberReading v = read_number(*volts), r = read_number(*rpm);
+  if (v.error != 0 || r.error != 0) {
+    state.refusals[v.error != 0 ? v_key : n_key] = std::string(POINT_NOT_NUMBERS);
+    return false;
+  }
+  motor.DATAPOINTS = n;
+  motor.VOLTS[n] = v.value;
+  motor.RPM[n] = r.value;
+  const std::vector<PointRefusal> refusals = point_refusals(motor, n);
+  for (const PointRefusal& refusal : refusals) {
+    std::string& line = state.refusals[refusal.part == PointPart::rpm ? n_key : v_key];
+    if (!line.empty()) line += ' ';
+    line += refusal.message;
+  }
+  return refusals.empty();
+}
+
+}  // namespace
+
+Fields fields_from_lines(const std::string& lines) {
+  Fields fields;
+  std::size_t start = 0;
+  while (start < lines.size()) {
+    std::size_t end = lines.find('\n', start);
+    if (end == std::string::npos) end = lines.size();
+    const std::string line = lines.substr(start, end - start);
+    const std::size_t equals = line.find('=');
+    if (equals != std::string::npos) fields[line.substr(0, equals)] = line.substr(equals + 1);
+    start = end + 1;
+  }
+  return fields;
+}
+
+PageState evaluate(const Fields& fields) {
+  PageState state;
+  MotorState motor;
+  take_parameters(fields, motor, state);
+  if (!state.refusals.empty()) return state;
+  for (const bool find : {motor.FINDKE, motor.FINDFS, motor.FINDFD, motor.FINDRC}) {
+    if (find) ++state.points_asked;
+  }
+  bool points_in = true;
+  for (std::uint16_t n = 1; n <= state.points_asked; ++n) {
+    // Each point is held against the ones before it, as the prompts do.
+    if (!take_point(fields, motor, n, state)) {
+      points_in = false;
+      break;
+    }
+  }
+  if (!points_in) return state;
+  state.complete = true;
+  try {
+    GETMISSINGPARAMETERS(motor);
+    state.motor = motor;
+  } catch (const MotorFailure& failure) {
+    state.failure = failure.what();
+  }
+  return state;
+}
+
+ChartPicture::ChartPicture()
+    : adapter_(std::make_unique<vga::Adapter>()),
+      indexes_(vga::SCREEN_WIDTH * vga::SCREEN_HEIGHT),
+      rgba_(indexes_.size() * 4) {}
+
+bool ChartPicture::draw(const MotorState& motor) {
+  Bgi bgi(*adapter_);
+  GRAPHICS::Raster raster(*adapter_);
+  if (!RESETDISPLAYPARAMETERS(bgi, raster)) return false;
+  DISPLAYMOTORGRAPHICS(bgi, raster, motor);
+  adapter_->read_indexes(indexes_.data());
+  std::array<vga::Rgb8, vga::COLOUR_COUNT> colours;
+  for (int c = 0; c < vga::COLOUR_COUNT; ++c) colours[c] = adapter_->shown_color(c);
+  for (std::size_t i = 0; i < indexes_.size(); ++i) {
+    const vga::Rgb8 colour = colours[indexes_[i] & 0x0F];
+    rgba_[4 * i] = colour.r;
+    rgba_[4 * i + 1] = colour.g;
+    rgba_[4 * i + 2] = colour.b;
+    rgba_[4 * i + 3] = 255;
+  }
+  return true;
+}
+
+namespace {
+
+std::string json_string(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string quantity_json(const ReportQuantity& q) {
+  std::string out = "[";
+  out += json_string(report_number(q.value));
+  out += ',';
+  out += json_string(q.unit);
+  return out + "]";
+}
+
+std::string rows_json(const std::vector<ReportRow>& rows) {
+  std::string out = "[";
+  for (const ReportRow& row : rows) {
+    if (out.size() > 1) out += ",";
+    for (const auto& [key, text] :
+         {std::pair{"{\"name\":", row.name}, std::pair{",\"what\":", row.what},
+          std::pair{",\"source\":", row.source}}) {
+      out += key;
+      out += json_string(text);
+    }
+    out += ",\"value\":";
+    out += quantity_json(row.value);
+    out += ",\"si\":[";
+    for (std::size_t i = 0; i < row.si.size(); ++i) {
+      if (i) out += ',';
+      out += quantity_json(row.si[i]);
+    }
+    out += "]}";
+  }
+  return out + "]";
+}
+
+}  // namespace
+
+std::string state_json(const PageState& state, bool drawn) {
+  std::string out = "{\"refusals\":{";
+  const char* separator = "";
+  for (const auto& [key, line] : state.refusals) {
+    out += separator;
+    out += json_string(key);
+    out += ':';
+    out += json_string(line);
+    separator = ",";
+  }
+  out += "},\"points\":";
+  out += std::to_string(state.points_asked);
+  out += ",\"complete\":";
+  out += state.complete ? "true" : "false";
+  out += ",\"failure\":";
+  out += state.failure ? json_string(*state.failure) : "null";
+  out += ",\"drawn\":";
+  out += drawn ? "true" : "false";
+  if (state.motor) {
+    out += ",\"parameters\":";
+    out += rows_json(parameter_rows(*state.motor));
+    out += ",\"envelope\":";
+    out += rows_json(envelope_rows(*state.motor));
+  }
+  return out + "}";
+}
+
+std::string point_json(const MotorState& motor, int x) {
+  const std::optional<double> AMPS = current_under_column(make_chart_context(motor), motor, x);
+  if (!AMPS) return "null";
+  std::string out = "{\"summary\":";
+  out += json_string(operating_point_summary(operating_point(motor, *AMPS)));
+  return out + "}";
+}
+
+}  // namespace pmdc::web

@@ -1,0 +1,63 @@
+// What the page shows for the values in its fields: each field's refusal,
+// the no-load points still to give, the model's failure, or the motor with
+// its chart drawn on the emulated adapter, the report, the curve table and
+// the files a user takes away. Pure: the browser entry point and the native
+// tools that check the page's numbers share it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "motor/motor_state.h"
+#include "pc/vga/adapter.h"
+#include "pc/vga/geometry.h"
+
+namespace pmdc::web {
+
+// The fields by the names the page's address uses: VS, KE (or KT), FS, FD,
+// RC, and V1, N1, V2, N2... for the no-load points. A key left out is empty.
+using Fields = std::map<std::string, std::string>;
+
+// "KEY=value" lines, as the page hands them over.
+Fields fields_from_lines(const std::string& lines);
+
+struct PageState {
+  std::map<std::string, std::string> refusals;  // field name -> the line refusing its value
+  std::uint16_t points_asked = 0;               // no-load points the blanks ask for
+  bool complete = false;                        // every value in and accepted
+  std::optional<std::string> failure;           // the model's line, once complete
+  std::optional<MotorState> motor;              // solved, with its envelope
+};
+
+// The dialogue's checks and the model, without the chart.
+PageState evaluate(const Fields& fields);
+
+// The chart of a solved motor, drawn as the program draws it.
+class ChartPicture {
+ public:
+  ChartPicture();
+  // False when graphics could not be entered.
+  bool draw(const MotorState& motor);
+  // RGBA bytes, row by row, of what the adapter shows.
+  const std::uint8_t* rgba() const { return rgba_.data(); }
+  const vga::Adapter& adapter() const { return *adapter_; }
+
+ private:
+  std::unique_ptr<vga::Adapter> adapter_;
+  std::vector<std::uint8_t> indexes_;
+  std::vector<std::uint8_t> rgba_;
+};
+
+// Everything the page shows for one state, as one JSON document.
+std::string state_json(const PageState& state, bool drawn);
+
+// The operating point at column x of the chart as JSON, or "null" outside
+// the current range.
+std::string point_json(const MotorState& motor, int x);
+
+}  // namespace pmdc::web
