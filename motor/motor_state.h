@@ -6,7 +6,11 @@
 #include <array>
 #include <cstdint>
 
+#include <optional>
+
+#include "motor/gear.h"
 #include "motor/parameter_sources.h"
+#include "motor/winding.h"
 
 namespace pmdc {
 
@@ -46,6 +50,12 @@ struct MotorState {
 
   // How each parameter came to be, set as the parameters are acquired.
   ParameterSources sources;
+
+  // The winding's temperature model, its thermal limit where the
+  // description gives one, and a gearbox behind the shaft.
+  Winding winding;
+  std::optional<ThermalLimit> thermal;
+  std::optional<Gear> gear;
 };
 
 }  // namespace pmdc
