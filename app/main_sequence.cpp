@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/acquisition.h"
 #include "app/chart_words.h"
@@ -13,11 +15,13 @@
 #include "app/save_prompt.h"
 #include "app/stop.h"
 #include "app/version.h"
+#include "app/what_if.h"
 #include "chart/chart.h"
 #include "chart/display_init.h"
 #include "common/shown_text.h"
 #include "host/png/png_writer.h"
 #include "host/program_stop.h"
+#include "motor/motor_failure.h"
 
 namespace pmdc {
 namespace {
@@ -29,6 +33,18 @@ std::string environment(const char* name) {
 
 std::uint8_t upper_case(std::uint8_t code) {
   return code >= 'a' && code <= 'z' ? static_cast<std::uint8_t>(code - 32) : code;
+}
+
+// The what-if options on the solved motor; what cannot run stops as a
+// motor that cannot be solved does.
+std::vector<std::string> run_what_if(Console& console, MotorState& motor, const Options& options) {
+  try {
+    Result<std::vector<std::string>> changes = run_as_asked(motor, options);
+    if (!changes) stop_with(console, changes.error());
+    return std::move(changes).value();
+  } catch (const MotorFailure& failure) {
+    stop_with(console, failure.what());
+  }
 }
 
 constexpr const char* USAGE =
@@ -136,7 +152,7 @@ std::string window_title(const std::optional<std::string>& data_file) {
 
 std::uint8_t GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, const MotorState& motor,
                                 MotorFile& file, const Settings& settings, const std::string& title,
-                                const std::string& window_title) {
+                                const std::string& window_title, const MotorState& saved) {
   // No key at all (the input ended, the window closed) is a key that is no
   // command; an extended key counts by its second code.
   machine.display.set_text_lines(chart_text_lines(motor));
@@ -155,7 +171,7 @@ std::uint8_t GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, cons
     return KEYTYPED;
   }
   if (KEYTYPED == 'S') {
-    SAVEMOTORDATA(machine, raster, motor, file);
+    SAVEMOTORDATA(machine, raster, saved, file);
     return KEYTYPED;
   }
   return 0;
@@ -185,14 +201,23 @@ int run_pmdc(Machine& machine, const Options& options, ResultOutputs& outputs,
     GRAPHICS::Raster raster(machine.adapter);
     LISTINSTRUCTIONS(machine.console);
     acquire_motor(machine.console, motor, file, options.data_file);
-    if (const int code = outputs.deliver(machine.console, motor); code != 0) return code;
+    const MotorState given = motor;
+    const std::vector<std::string> changes = run_what_if(machine.console, motor, options);
+    if (options.has_output_load() && !motor.gear) {
+      // Only a motor description can have brought the gear the loads need.
+      std::fprintf(stderr,
+                   "pmdc: --at output_torque= and output_speed= need a gear: --gear "
+                   "RATIO[:EFFICIENCY] or gear_ratio in the motor description\n");
+      return 2;
+    }
+    if (const int code = outputs.deliver(machine.console, motor, changes); code != 0) return code;
     if (!options.shows_chart()) return 0;
     if (!RESETDISPLAYPARAMETERS(machine.bgi, raster)) return 1;
     DISPLAYMOTORGRAPHICS(machine.bgi, raster, motor);
     // The printout's title: the data file, as the window's is.
-    const std::uint8_t command =
-        GETNEXTKEYBOARDKEY(machine, raster, motor, file, settings,
-                           options.data_file.value_or("pmdc"), window_title(options.data_file));
+    const std::uint8_t command = GETNEXTKEYBOARDKEY(machine, raster, motor, file, settings,
+                                                    options.data_file.value_or("pmdc"),
+                                                    window_title(options.data_file), given);
     return close_chart(machine, settings,
                        [&] { say_what_was_done(machine.console, machine.printer, file, command); });
   } catch (const ProgramStop& stop) {

@@ -43,10 +43,11 @@ void LISTINSTRUCTIONS(Console& console);
 // title: the printout's; window_title: the window's, beside which the
 // operating point under the pointer is shown while the key is awaited.
 // Returns the command key typed ('P', 'S', or 0 for any other), after
-// carrying it out.
+// carrying it out. saved: the motor the S key writes, which is the motor as
+// given where the options run it otherwise (another supply, a hot winding).
 std::uint8_t GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, const MotorState& motor,
                                 MotorFile& file, const Settings& settings, const std::string& title,
-                                const std::string& window_title);
+                                const std::string& window_title, const MotorState& saved);
 
 // "pmdc - FILE", or "pmdc" without a data file.
 std::string window_title(const std::optional<std::string>& data_file);

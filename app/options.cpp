@@ -7,6 +7,7 @@
 
 #include "common/shown_text.h"
 #include "formats/numeric_syntax.h"
+#include "motor/winding.h"
 
 namespace pmdc {
 namespace {
@@ -38,9 +39,9 @@ std::string read_load(std::string_view text, LoadRequest& request) {
   }
   if (kind == "current") {
     request.load = Load::current;
-  } else if (kind == "torque") {
+  } else if (kind == "torque" || kind == "output_torque") {
     request.load = Load::torque;
-  } else if (kind == "speed") {
+  } else if (kind == "speed" || kind == "output_speed") {
     request.load = Load::speed;
   } else {
     return "--at " + escaped(request.text) + ": a load is " + LOAD_FORMS;
@@ -51,6 +52,60 @@ std::string read_load(std::string_view text, LoadRequest& request) {
     return "--at " + escaped(request.text) + ": " + std::string(kind) + " must be a number";
   }
   request.value = reading.value;
+  request.output = kind.substr(0, 7) == "output_";
+  return {};
+}
+
+// A number with nothing after it, or nullopt.
+std::optional<double> number_in(std::string_view text) {
+  const NumberReading reading = read_number(text);
+  if (text.empty() || reading.error != 0) return std::nullopt;
+  return reading.value;
+}
+
+std::string read_supply(std::string_view text, Options& o) {
+  const std::optional<double> volts = number_in(text);
+  if (!volts || !(*volts > 0)) {
+    return "--supply " + escaped(text) + ": the supply is a voltage above zero";
+  }
+  o.supply_V = volts;
+  return {};
+}
+
+std::string read_winding_temperature(std::string_view text, Options& o) {
+  const std::optional<double> celsius = number_in(text);
+  const std::string shown = "--winding-temperature " + escaped(text);
+  if (!celsius) return shown + ": the temperature is a number of degrees Celsius";
+  if (*celsius < ABSOLUTE_ZERO_C) return shown + ": that is below absolute zero (-273.15)";
+  o.winding_C = celsius;
+  return {};
+}
+
+// RATIO or RATIO:EFFICIENCY, the efficiency in percent with or without
+// its sign. A fraction (0.72) would be taken for 0.72 %: refused, with
+// the percentage it most likely meant.
+std::string read_gear(std::string_view text, Options& o) {
+  const std::string shown = "--gear " + escaped(text);
+  const std::size_t colon = text.find(':');
+  const std::optional<double> ratio = number_in(text.substr(0, colon));
+  if (!ratio || !(*ratio > 0)) return shown + ": the ratio is a number above zero";
+  Gear gear{*ratio, 1};
+  if (colon != std::string_view::npos) {
+    std::string_view percent = text.substr(colon + 1);
+    if (!percent.empty() && percent.back() == '%') percent.remove_suffix(1);
+    const std::optional<double> efficiency = number_in(percent);
+    if (!efficiency || !(*efficiency > 0) || *efficiency > 100) {
+      return shown + ": the efficiency is a percentage above 0 and at most 100";
+    }
+    if (*efficiency < 1) {
+      return shown + ": the efficiency is a percentage (write " +
+             std::string(text.substr(0, colon)) + ":" +
+             std::to_string(static_cast<int>(*efficiency * 100 + 0.5)) + " for " +
+             std::to_string(static_cast<int>(*efficiency * 100 + 0.5)) + " %)";
+    }
+    gear.efficiency = static_cast<double>(static_cast<long double>(*efficiency) / 100.0L);
+  }
+  o.gear = gear;
   return {};
 }
 
@@ -75,6 +130,7 @@ class Parser {
     if (next_ < args_.size()) result_.options.data_file = args_[next_++];
     warn_about_later_options();
     check_standard_output();
+    check_gear_loads();
     return result_;
   }
 
@@ -105,14 +161,31 @@ class Parser {
       }
       return true;
     }
+    if (w.name == "--supply" || w.name == "--winding-temperature" || w.name == "--gear") {
+      return what_if(w);
+    }
     return fail("unknown option " + escaped(word) + " (pmdc --help lists them)");
+  }
+
+  bool what_if(const Word& w) {
+    const std::optional<std::string> value = value_of(w);
+    if (!value) return false;
+    Options& o = result_.options;
+    std::string error;
+    if (w.name == "--supply") error = read_supply(*value, o);
+    if (w.name == "--winding-temperature") error = read_winding_temperature(*value, o);
+    if (w.name == "--gear") error = read_gear(*value, o);
+    return error.empty() || fail(error);
   }
 
   // The value after "=" or the next word; a word that is itself an option
   // is taken for a forgotten value, not for a file name.
   std::optional<std::string> value_of(const Word& w) {
-    const std::string what =
-        w.name == "--at" ? std::string(LOAD_FORMS) : "a file name, or - for standard output";
+    std::string what = "a file name, or - for standard output";
+    if (w.name == "--at") what = LOAD_FORMS;
+    if (w.name == "--supply") what = "VOLTS";
+    if (w.name == "--winding-temperature") what = "degrees Celsius";
+    if (w.name == "--gear") what = "RATIO or RATIO:EFFICIENCY";
     std::optional<std::string> value;
     if (w.value) {
       if (!w.value->empty()) value = std::string(*w.value);
@@ -166,6 +239,16 @@ class Parser {
     }
   }
 
+  // Only a motor description can bring its own gear; a data file never does.
+  void check_gear_loads() {
+    const Options& o = result_.options;
+    const bool described = o.data_file && o.data_file->size() > 5 &&
+                           o.data_file->compare(o.data_file->size() - 5, 5, ".toml") == 0;
+    if (o.has_output_load() && !o.gear && !described) {
+      fail("--at output_torque= and output_speed= need a gear: --gear RATIO[:EFFICIENCY]");
+    }
+  }
+
   bool fail(const std::string& text) {
     if (result_.error.empty()) result_.error = text;
     return false;
@@ -178,6 +261,13 @@ class Parser {
 };
 
 }  // namespace
+
+bool Options::has_output_load() const {
+  for (const LoadRequest& request : at) {
+    if (request.output) return true;
+  }
+  return false;
+}
 
 ParsedOptions parse_options(const std::vector<std::string>& args) {
   return Parser(args).run();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "motor/gear.h"
 #include "motor/operating_point.h"
 
 namespace pmdc {
@@ -19,6 +20,7 @@ struct LoadRequest {
   std::string text;  // "torque=20"
   Load load = Load::current;
   double value = 0;
+  bool output = false;  // output_torque= or output_speed=: the shaft behind the gear
 };
 
 struct Options {
@@ -34,6 +36,14 @@ struct Options {
   // stays unset).
   bool compare = false;
   std::vector<std::string> motor_files;
+  // What-if: the motor run at another supply, or with its winding at
+  // another temperature; a gearbox given here rather than in the file.
+  std::optional<double> supply_V;
+  std::optional<double> winding_C;
+  std::optional<Gear> gear;
+
+  // A load behind the gear among the --at loads.
+  bool has_output_load() const;
 
   // The chart and its key wait follow only when nothing asked to end
   // before. A comparison draws the loads on its chart, and a table asked

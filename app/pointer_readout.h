@@ -34,6 +34,7 @@ class PointerReadout {
 
  private:
   void show(const std::string& title);
+  std::string readout(double AMPS) const;
 
   Display& display_;
   const MotorState& motor_;

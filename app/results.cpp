@@ -13,20 +13,37 @@
 #include "formats/curve_data.h"
 #include "formats/report.h"
 #include "host/files/standard_output.h"
+#include "motor/gear.h"
+#include "motor/thermal.h"
 
 namespace pmdc {
 namespace {
 
-std::string range_text(Load load, const LoadRange& range) {
+std::string range_text(Load load, const LoadRange& range, const std::optional<Gear>& gear) {
   switch (load) {
     case Load::current:
       return "the current runs from " + report_number(range.low) + " A (no load) to " +
              report_number(range.high) + " A (stall)";
-    case Load::torque:
-      return "the torque runs from 0 (no load) to " + report_number(range.high) + " In*Oz (stall)";
-    case Load::speed:
-      return "the speed runs from " + report_number(range.high) +
+    case Load::torque: {
+      if (!gear) {
+        return "the torque runs from 0 (no load) to " + report_number(range.high) +
+               " In*Oz (stall)";
+      }
+      OperatingPoint stall;
+      stall.INOZ = range.high;
+      return "the output torque runs from 0 (no load) to " +
+             report_number(output_shaft(*gear, stall).INOZ) + " In*Oz (stall)";
+    }
+    case Load::speed: {
+      if (!gear) {
+        return "the speed runs from " + report_number(range.high) +
+               " RPM (no load) down to 0 (stall)";
+      }
+      OperatingPoint no_load;
+      no_load.RPM = range.high;
+      return "the output speed runs from " + report_number(output_shaft(*gear, no_load).RPM) +
              " RPM (no load) down to 0 (stall)";
+    }
   }
   return {};
 }
@@ -38,6 +55,13 @@ double at_printed_limit(double value, const LoadRange& range) {
     if (std::fabs(value - limit) <= report_half_unit(limit)) return limit;
   }
   return value;
+}
+
+// The motor's load for a load on the output shaft.
+double motor_value(const MotorState& motor, const LoadRequest& request) {
+  if (!request.output) return request.value;
+  return request.load == Load::torque ? motor_torque_for_output(*motor.gear, request.value)
+                                      : motor_speed_for_output(*motor.gear, request.value);
 }
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -73,18 +97,44 @@ std::string ResultOutputs::open(const Options& options) {
   return error;
 }
 
-int ResultOutputs::deliver(Console& console, const MotorState& motor) {
+std::optional<SizedPoint> ResultOutputs::point_for(Console& console, const MotorState& motor,
+                                                   const LoadRequest& request) const {
+  const double value =
+      at_printed_limit(motor_value(motor, request), load_range(motor, request.load));
+  const std::optional<OperatingPoint> point = operating_point_at(motor, request.load, value);
+  if (!point) {
+    const std::optional<Gear> gear = request.output ? motor.gear : std::nullopt;
+    bell_line(console, "--at " + escaped(request.text) +
+                           ": outside the operating envelope, where " +
+                           range_text(request.load, load_range(motor, request.load), gear) + ".");
+    return std::nullopt;
+  }
+  // A winding held at a temperature by the options stays there; otherwise
+  // the point is where the winding settles.
+  if (!motor.thermal || options_.winding_C) return sized_point(motor, *point);
+  const SteadyPoint steady = steady_point_at(motor, request.load, value);
+  switch (steady.kind) {
+    case SteadyPoint::Kind::steady:
+      return sized_point(motor, steady.point, steady.winding_C);
+    case SteadyPoint::Kind::runaway:
+      return sized_point(motor, *point, std::nullopt);
+    case SteadyPoint::Kind::outside:
+      break;
+  }
+  bell_line(console, "--at " + escaped(request.text) +
+                         ": outside the operating envelope of the motor with its winding at the "
+                         "temperature that load would bring.");
+  return std::nullopt;
+}
+
+int ResultOutputs::deliver(Console& console, const MotorState& motor,
+                           const std::vector<std::string>& changes) {
   std::vector<NamedPoint> points;
   bool outside = false;
   for (const LoadRequest& request : options_.at) {
-    const double value = at_printed_limit(request.value, load_range(motor, request.load));
-    const std::optional<OperatingPoint> point = operating_point_at(motor, request.load, value);
-    if (point) {
+    if (const std::optional<SizedPoint> point = point_for(console, motor, request)) {
       points.push_back({request.text, *point});
     } else {
-      bell_line(console, "--at " + escaped(request.text) +
-                             ": outside the operating envelope, where " +
-                             range_text(request.load, load_range(motor, request.load)) + ".");
       outside = true;
     }
   }
@@ -96,17 +146,21 @@ int ResultOutputs::deliver(Console& console, const MotorState& motor) {
 
   std::string text;
   if (options_.report) {
-    for (const std::string& line : report_lines(motor)) text += line + "\n";
+    for (const std::string& line : report_lines(motor, changes)) text += line + "\n";
+  } else if (!points.empty() && !changes.empty()) {
+    // The points alone still say which motor they are of.
+    text += "Run as asked\n";
+    for (const std::string& change : changes) text += "  " + change + "\n";
   }
   for (const NamedPoint& p : points) {
     if (!text.empty()) text += "\n";
     for (const std::string& line : operating_point_lines(p.point, p.load)) text += line + "\n";
   }
-  std::vector<OperatingPoint> table;
+  std::vector<SizedPoint> table;
   if (options_.csv || options_.json) table = curve_table(motor);
   return write(
       console, text, [&table] { return curve_csv(table); },
-      [&] { return motor_json(motor, points, table); });
+      [&] { return motor_json(motor, points, table, changes); });
 }
 
 int ResultOutputs::write(Console& console, const std::string& text,

@@ -8,11 +8,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/options.h"
 #include "host/console/console.h"
 #include "host/files/output_file.h"
 #include "motor/motor_state.h"
+#include "motor/sized_point.h"
 
 namespace pmdc {
 
@@ -31,7 +33,9 @@ class ResultOutputs {
   // After the envelope: an operating point outside it, or a result that
   // cannot be written, is the bell and one line on the console; the exit
   // code (0 or 1) is returned. Does nothing when the options ask nothing.
-  int deliver(Console& console, const MotorState& motor);
+  // changes: what the options changed in the motor, for the report and JSON.
+  int deliver(Console& console, const MotorState& motor,
+              const std::vector<std::string>& changes = {});
 
   // Writes the text (when there is one) to standard output and the texts
   // of the files asked for, each made only when its file is: 0, or 1 with
@@ -43,6 +47,9 @@ class ResultOutputs {
   bool write_file(Console& console, const std::optional<std::string>& name,
                   std::optional<OutputFile>& file, const char* kind, const std::string& text);
   bool write_out(Console& console, const std::string& text);
+  // The point of one --at, or nullopt after the bell line that says why not.
+  std::optional<SizedPoint> point_for(Console& console, const MotorState& motor,
+                                      const LoadRequest& request) const;
 
   StandardOutput standard_output_;
   Options options_;

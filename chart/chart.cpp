@@ -6,6 +6,7 @@
 #include "chart/curves.h"
 #include "chart/frame.h"
 #include "chart/labels.h"
+#include "chart/limit_line.h"
 
 namespace pmdc {
 
@@ -17,6 +18,7 @@ constexpr std::uint16_t COLOR2 = 9;   // speed: green
 constexpr std::uint16_t COLOR3 = 11;  // torque: cyan
 constexpr std::uint16_t COLOR4 = 13;  // horsepower: yellow
 constexpr std::uint16_t COLOR5 = 8;   // efficiency: red
+constexpr std::uint16_t COLOR6 = 14;  // continuous limit: orange, no curve's
 
 }  // namespace
 
@@ -29,6 +31,7 @@ void DISPLAYMOTORGRAPHICS(Bgi& bgi, GRAPHICS::Raster& raster, const MotorState& 
 
   DISPLAYMOTORSCALES(context, bgi, raster, motor, COLOR0);
 
+  DRAWLIMITLINE(context, raster, motor, COLOR6);
   DRAWSCALEDRPM(context, raster, motor, COLOR2);
   DRAWSCALEDINOZ(context, raster, motor, COLOR3);
   DRAWSCALEDHP(context, raster, motor, COLOR4);
@@ -39,6 +42,7 @@ void DISPLAYMOTORGRAPHICS(Bgi& bgi, GRAPHICS::Raster& raster, const MotorState& 
   // cover what lies beneath them.
   raster.SETBITPATTERN(SOLID_PATTERN);
 
+  LABELLIMITLINE(context, bgi, motor, COLOR6);
   LABELMANS(context, bgi, raster, context.MAN1, COLOR1, context.MAN2, COLOR2, context.MAN3, COLOR3,
             context.MAN4, COLOR4);
   LABELEXPS(bgi, context.EXP1, COLOR1, context.EXP2, COLOR2, context.EXP3, COLOR3, context.EXP4,

@@ -8,15 +8,15 @@
 
 namespace pmdc {
 
-std::vector<OperatingPoint> curve_table(const MotorState& motor) {
+std::vector<SizedPoint> curve_table(const MotorState& motor) {
   const CHARTCONTEXT context = make_chart_context(motor);
   // With no step the chart still draws from MINAMPS to MAXAMPS.
   const std::uint32_t steps = context.STEPS == 0 ? 1 : context.STEPS;
-  std::vector<OperatingPoint> table;
+  std::vector<SizedPoint> table;
   for (std::uint32_t INDEX = 0; INDEX <= steps; ++INDEX) {
     const double AMPS = CURRENT(context, motor, static_cast<std::uint16_t>(INDEX));
-    if (!table.empty() && table.back().AMPS == AMPS) continue;
-    table.push_back(operating_point(motor, AMPS));
+    if (!table.empty() && table.back().point.AMPS == AMPS) continue;
+    table.push_back(sized_point(motor, operating_point(motor, AMPS)));
   }
   return table;
 }

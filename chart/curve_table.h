@@ -9,13 +9,17 @@
 #include "chart/chart_context.h"
 #include "motor/motor_state.h"
 #include "motor/operating_point.h"
+#include "motor/sized_point.h"
 
 namespace pmdc {
 
 // One operating point per sampling step of the chart's power and
 // efficiency curves, from no-load to stall current. A current range too
-// narrow for a step (the stall torque is 0) is a single row.
-std::vector<OperatingPoint> curve_table(const MotorState& motor);
+// narrow for a step (the stall torque is 0) is a single row. A motor
+// with thermal data adds the winding's steady temperature at each current
+// and whether it is within the continuous limit; one with a gear, the
+// output shaft.
+std::vector<SizedPoint> curve_table(const MotorState& motor);
 
 // The current the column x stands for, or nullopt outside the current
 // range. The end columns count in full: a current within half a column

@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "motor/gear.h"
+#include "motor/thermal.h"
 #include "motor/units.h"
 
 namespace pmdc {
@@ -24,6 +27,34 @@ std::vector<TableField> point_fields(const OperatingPoint& p) {
       {"efficiency_percent", percent_from_fraction(p.EFF)},
       {"input_power_W", p.INPUT_WATTS},
   };
+}
+
+namespace {
+
+const char* truth(bool value) {
+  return value ? "true" : "false";
+}
+
+}  // namespace
+
+// The sized point's columns follow the plain ones, only where the motor has
+// a gear or thermal data.
+std::vector<TableField> point_fields(const SizedPoint& sized) {
+  std::vector<TableField> fields = point_fields(sized.point);
+  if (const std::optional<ShaftPoint>& s = sized.shaft) {
+    fields.push_back({"output_speed_rpm", s->RPM});
+    fields.push_back({"output_torque_inoz", s->INOZ});
+    fields.push_back({"output_torque_mNm", mnm_from_inoz(s->INOZ)});
+    fields.push_back({"output_power_W", watts_from_hp(s->HP)});
+  }
+  if (const std::optional<PointHeat>& h = sized.heat) {
+    const char* none = h->winding_C ? nullptr : "null";
+    fields.push_back({"winding_temperature_C", h->winding_C.value_or(0), none});
+    fields.push_back({"winding_resistance_ohm", h->resistance_ohm, none});
+    fields.push_back({"continuous_percent", h->percent_of_limit});
+    fields.push_back({"continuous", 0, truth(h->continuous)});
+  }
+  return fields;
 }
 
 std::string json_number(double value) {
@@ -58,7 +89,8 @@ std::string json_object(const std::vector<TableField>& fields,
     separator = ", ";
   }
   for (const TableField& f : fields) {
-    out += separator + std::string("\"") + f.key + "\": " + json_number(f.value);
+    out += separator + std::string("\"") + f.key +
+           "\": " + (f.literal ? f.literal : json_number(f.value));
     separator = ", ";
   }
   return out + "}";
@@ -138,14 +170,73 @@ std::string json_points(const std::vector<NamedPoint>& points) {
   return out + (points.empty() ? "],\n" : "\n  ],\n");
 }
 
-std::string json_curve(const std::vector<OperatingPoint>& table) {
+std::string json_curve(const std::vector<SizedPoint>& table) {
   std::string out = "  \"curve\": [";
   const char* separator = "\n";
-  for (const OperatingPoint& p : table) {
+  for (const SizedPoint& p : table) {
     out += separator + std::string("    ") + json_object(point_fields(p));
     separator = ",\n";
   }
   return out + (table.empty() ? "]\n" : "\n  ]\n");
+}
+
+// What the options changed, as the report says it.
+std::string json_changes(const std::vector<std::string>& changes) {
+  if (changes.empty()) return {};
+  std::string out = "  \"run_as_asked\": [";
+  const char* separator = "";
+  for (const std::string& change : changes) {
+    out += separator + json_string(change);
+    separator = ", ";
+  }
+  return out + "],\n";
+}
+
+std::string json_limit(const MotorState& m, const ThermalLimit& t, const ContinuousLimit& c) {
+  std::vector<TableField> fields{
+      {"max_winding_temperature_C", t.max_winding_C},
+      {"thermal_resistance_K_per_W", t.resistance_K_per_W},
+      {"ambient_temperature_C", t.ambient_C},
+      {"resistance_temperature_C", m.winding.reference_C},
+      {"copper_temperature_coefficient_per_K", m.winding.copper_per_K},
+      {"magnet_temperature_coefficient_percent_per_K",
+       percent_from_fraction(m.winding.magnet_per_K)},
+      {"thermal_current_A", c.thermal_AMPS},
+      {"nominal_current_A", t.nominal_current_A.value_or(0),
+       t.nominal_current_A ? nullptr : "null"},
+      {"current_A", c.AMPS},
+      {"winding_temperature_C", c.winding_C},
+      {"winding_resistance_ohm", c.resistance_ohm},
+      {"speed_rpm", c.RPM},
+      {"torque_inoz", c.INOZ},
+      {"torque_mNm", mnm_from_inoz(c.INOZ)},
+      {"beyond_stall", 0, truth(c.beyond_stall)},
+  };
+  if (m.gear) {
+    OperatingPoint at_limit;
+    at_limit.RPM = c.RPM;
+    at_limit.INOZ = c.INOZ;
+    const ShaftPoint shaft = output_shaft(*m.gear, at_limit);
+    fields.push_back({"output_speed_rpm", shaft.RPM});
+    fields.push_back({"output_torque_inoz", shaft.INOZ});
+    fields.push_back({"output_torque_mNm", mnm_from_inoz(shaft.INOZ)});
+  }
+  return "  \"continuous_limit\": " + json_object(fields) + ",\n";
+}
+
+// The gear and the continuous limit, where the motor has them.
+std::string json_sizing(const MotorState& m) {
+  std::string out;
+  if (m.gear) {
+    out += "  \"gear\": " +
+           json_object({{"ratio", m.gear->ratio},
+                        {"efficiency_percent", percent_from_fraction(m.gear->efficiency)}}) +
+           ",\n";
+  }
+  if (const std::optional<ContinuousLimit> limit = continuous_limit(m)) {
+    out += json_limit(m, *m.thermal, *limit);
+  }
+  return out;
 }
 
 // The fewest significant digits of a finite, nonzero magnitude that read
@@ -210,20 +301,25 @@ std::string shortest_number(double value) {
   return sign + (plain.size() <= scientific.size() ? plain : scientific);
 }
 
-std::string curve_csv(const std::vector<OperatingPoint>& table) {
+std::string curve_csv(const std::vector<SizedPoint>& table) {
   std::string out;
   const char* separator = "";
-  for (const TableField& f : point_fields(OperatingPoint{})) {
+  for (const TableField& f : point_fields(table.empty() ? SizedPoint{} : table.front())) {
     out += separator;
     out += f.key;
     separator = ",";
   }
   out += "\r\n";
-  for (const OperatingPoint& p : table) {
+  for (const SizedPoint& p : table) {
     separator = "";
     for (const TableField& f : point_fields(p)) {
       out += separator;
-      out += shortest_number(f.value);
+      // An empty cell where JSON has null.
+      if (f.literal) {
+        if (std::string_view(f.literal) != "null") out += f.literal;
+      } else {
+        out += shortest_number(f.value);
+      }
       separator = ",";
     }
     out += "\r\n";
@@ -232,9 +328,10 @@ std::string curve_csv(const std::vector<OperatingPoint>& table) {
 }
 
 std::string motor_json(const MotorState& motor, const std::vector<NamedPoint>& points,
-                       const std::vector<OperatingPoint>& table) {
-  return "{\n" + json_parameters(motor) + json_envelope(motor) + json_points(points) +
-         json_curve(table) + "}\n";
+                       const std::vector<SizedPoint>& table,
+                       const std::vector<std::string>& changes) {
+  return "{\n" + json_changes(changes) + json_parameters(motor) + json_envelope(motor) +
+         json_sizing(motor) + json_points(points) + json_curve(table) + "}\n";
 }
 
 }  // namespace pmdc

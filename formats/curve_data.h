@@ -9,20 +9,23 @@
 
 #include "motor/motor_state.h"
 #include "motor/operating_point.h"
+#include "motor/sized_point.h"
 
 namespace pmdc {
 
 // An operating point asked for, with the load as the user wrote it.
 struct NamedPoint {
   std::string load;
-  OperatingPoint point;
+  SizedPoint point;
 };
 
 // Header row and one record per point, each line ended by CR LF.
-std::string curve_csv(const std::vector<OperatingPoint>& table);
+std::string curve_csv(const std::vector<SizedPoint>& table);
 
+// changes: what the options changed in the motor (none: no "run_as_asked").
 std::string motor_json(const MotorState& motor, const std::vector<NamedPoint>& points,
-                       const std::vector<OperatingPoint>& table);
+                       const std::vector<SizedPoint>& table,
+                       const std::vector<std::string>& changes = {});
 
 // The shortest text that reads back to the same double.
 std::string shortest_number(double value);
@@ -31,9 +34,12 @@ std::string shortest_number(double value);
 struct TableField {
   const char* key;
   double value;
+  const char* literal = nullptr;  // "true", "false" or "null" in place of the value
 };
 // The columns of the curve table, also the keys of a point in the JSON.
 std::vector<TableField> point_fields(const OperatingPoint& point);
+// The same with the output shaft and the winding's heat where the point has them.
+std::vector<TableField> point_fields(const SizedPoint& point);
 
 // JSON's forms: a string quoted and escaped, a number in its shortest form
 // or null (JSON has no infinity or NaN).

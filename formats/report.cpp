@@ -9,6 +9,8 @@
 #include <cstring>
 #include <utility>
 
+#include "motor/gear.h"
+#include "motor/thermal.h"
 #include "motor/units.h"
 
 namespace pmdc {
@@ -72,6 +74,11 @@ class Table {
   Table& point(const char* what, Quantity value, const std::vector<Quantity>& si = {}) {
     return add("  " + std::string(what), value, si);
   }
+  // A line of words alone.
+  Table& text(std::string line) {
+    lines_.push_back(std::move(line));
+    return *this;
+  }
   std::vector<std::string> take_lines() { return std::move(lines_); }
 
  private:
@@ -87,7 +94,83 @@ std::string heading(const std::string& title) {
   return padded(padded(title, LEAD + 2) + "program units", SI_COLUMN + 2) + "SI";
 }
 
+void add_shaft(Table& table, const ShaftPoint& s, const char* where) {
+  table.text(std::string("  output shaft, ") + where)
+      .point("  speed", {s.RPM, "RPM"})
+      .point("  torque", {s.INOZ, "In*Oz"}, {{mnm_from_inoz(s.INOZ), "mN*m"}})
+      .point("  power", {s.HP, "HP"}, {{watts_from_hp(s.HP), "W"}});
+}
+
+std::vector<std::string> heat_lines(const PointHeat& h) {
+  Table table;
+  if (h.winding_C) {
+    table.point("winding temperature", {*h.winding_C, "deg C"})
+        .point("winding resistance", {h.resistance_ohm, "Ohms"});
+  } else {
+    table.text("  winding temperature: none steady, thermal runaway: the losses grow")
+        .text("  faster with the temperature than the heat flows away (the point shown")
+        .text("  is the motor as given)");
+  }
+  table.point("share of the limit", {h.percent_of_limit, "%"})
+      .text(h.continuous ? "  within the continuous limit" : "  BEYOND the continuous limit");
+  return table.take_lines();
+}
+
+std::vector<std::string> limit_lines(const MotorState& m, const ContinuousLimit& c) {
+  const ThermalLimit& t = *m.thermal;
+  const Winding& w = m.winding;
+  Table table;
+  table.point("max winding temp.", {t.max_winding_C, "deg C"})
+      .point("thermal resistance", {t.resistance_K_per_W, "K/W"})
+      .point("ambient temperature", {t.ambient_C, "deg C"})
+      .point("copper coefficient", {w.copper_per_K, "/K"})
+      .point("RC given at", {w.reference_C, "deg C"});
+  if (w.magnet_per_K != 0)
+    table.point("magnet coefficient", {percent_from_fraction(w.magnet_per_K), "%/K"});
+  table.point("thermal current", {c.thermal_AMPS, "A"});
+  if (t.nominal_current_A) table.point("nominal current", {*t.nominal_current_A, "A"});
+  table.point("continuous current", {c.AMPS, "A"})
+      .point("winding temperature", {c.winding_C, "deg C"})
+      .point("winding resistance", {c.resistance_ohm, "Ohms"})
+      .point("speed", {c.RPM, "RPM"})
+      .point("output torque", {c.INOZ, "In*Oz"}, {{mnm_from_inoz(c.INOZ), "mN*m"}});
+  if (c.beyond_stall) {
+    table.text("  beyond the stall current at that temperature: the motor may stall for good");
+  }
+  if (m.gear) {
+    OperatingPoint at_limit;
+    at_limit.RPM = c.RPM;
+    at_limit.INOZ = c.INOZ;
+    ShaftPoint shaft = output_shaft(*m.gear, at_limit);
+    table.text("  output shaft at the limit")
+        .point("  speed", {shaft.RPM, "RPM"})
+        .point("  torque", {shaft.INOZ, "In*Oz"}, {{mnm_from_inoz(shaft.INOZ), "mN*m"}});
+  }
+  return table.take_lines();
+}
+
 }  // namespace
+
+std::vector<std::string> sizing_lines(const MotorState& m) {
+  std::vector<std::string> lines;
+  if (m.gear) {
+    lines.emplace_back();
+    lines.push_back(heading("Gearbox"));
+    for (std::string& line :
+         Table()
+             .point("ratio", {m.gear->ratio, ": 1"})
+             .point("efficiency", {percent_from_fraction(m.gear->efficiency), "%"})
+             .take_lines()) {
+      lines.push_back(std::move(line));
+    }
+  }
+  if (const std::optional<ContinuousLimit> limit = continuous_limit(m)) {
+    lines.emplace_back();
+    lines.push_back(heading("Continuous limit"));
+    for (std::string& line : limit_lines(m, *limit)) lines.push_back(std::move(line));
+  }
+  return lines;
+}
 
 std::string report_number(double value) {
   char text[32];
@@ -165,27 +248,37 @@ std::vector<std::string> envelope_lines(const MotorState& m) {
   return lines_of_rows(envelope_rows(m));
 }
 
-std::vector<std::string> report_lines(const MotorState& m) {
-  std::vector<std::string> lines{heading("Motor parameters")};
+std::vector<std::string> report_lines(const MotorState& m,
+                                      const std::vector<std::string>& changes) {
+  std::vector<std::string> lines;
+  if (!changes.empty()) {
+    lines.emplace_back("Run as asked");
+    for (const std::string& change : changes) lines.push_back("  " + change);
+    lines.emplace_back();
+  }
+  lines.push_back(heading("Motor parameters"));
   for (std::string& line : parameter_lines(m)) lines.push_back(std::move(line));
   lines.emplace_back();
   lines.push_back(heading("Operating envelope"));
   for (std::string& line : envelope_lines(m)) lines.push_back(std::move(line));
+  for (std::string& line : sizing_lines(m)) lines.push_back(std::move(line));
   return lines;
 }
 
-std::vector<std::string> operating_point_lines(const OperatingPoint& p, const std::string& load) {
+std::vector<std::string> operating_point_lines(const SizedPoint& sized, const std::string& load) {
+  const OperatingPoint& p = sized.point;
   std::vector<std::string> lines{"Operating point at " + load};
-  for (std::string& line :
-       Table()
-           .point("current", {p.AMPS, "A"})
-           .point("speed", {p.RPM, "RPM"})
-           .point("output torque", {p.INOZ, "In*Oz"}, {{mnm_from_inoz(p.INOZ), "mN*m"}})
-           .point("output power", {p.HP, "HP"}, {{watts_from_hp(p.HP), "W"}})
-           .point("input power", {p.INPUT_WATTS, "W"})
-           .point("efficiency", {percent_from_fraction(p.EFF), "%"})
-           .take_lines()) {
-    lines.push_back(std::move(line));
+  Table table;
+  table.point("current", {p.AMPS, "A"})
+      .point("speed", {p.RPM, "RPM"})
+      .point("output torque", {p.INOZ, "In*Oz"}, {{mnm_from_inoz(p.INOZ), "mN*m"}})
+      .point("output power", {p.HP, "HP"}, {{watts_from_hp(p.HP), "W"}})
+      .point("input power", {p.INPUT_WATTS, "W"})
+      .point("efficiency", {percent_from_fraction(p.EFF), "%"});
+  if (sized.shaft) add_shaft(table, *sized.shaft, "behind the gear");
+  for (std::string& line : table.take_lines()) lines.push_back(std::move(line));
+  if (sized.heat) {
+    for (std::string& line : heat_lines(*sized.heat)) lines.push_back(std::move(line));
   }
   return lines;
 }

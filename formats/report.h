@@ -8,6 +8,7 @@
 
 #include "motor/motor_state.h"
 #include "motor/operating_point.h"
+#include "motor/sized_point.h"
 
 namespace pmdc {
 
@@ -34,11 +35,17 @@ std::vector<ReportRow> envelope_rows(const MotorState& motor);
 std::vector<std::string> parameter_lines(const MotorState& motor);
 // The nine values of the operating envelope.
 std::vector<std::string> envelope_lines(const MotorState& motor);
-// Both, under their headings, separated by an empty line: what --report prints.
-std::vector<std::string> report_lines(const MotorState& motor);
-// One operating point under the heading "Operating point at LOAD".
-std::vector<std::string> operating_point_lines(const OperatingPoint& point,
-                                               const std::string& load);
+// Both, under their headings, separated by an empty line: what --report
+// prints. Before them what the options changed in the motor, after them
+// its gear and its continuous limit, where it has them.
+std::vector<std::string> report_lines(const MotorState& motor,
+                                      const std::vector<std::string>& changes = {});
+// The gear and the continuous limit under their headings, each after an
+// empty line: none for a motor with neither.
+std::vector<std::string> sizing_lines(const MotorState& motor);
+// One operating point under the heading "Operating point at LOAD", with
+// the output shaft and the winding's temperature where the motor has them.
+std::vector<std::string> operating_point_lines(const SizedPoint& point, const std::string& load);
 
 // One line: current, speed, torque, output power and efficiency.
 std::string operating_point_summary(const OperatingPoint& point);
