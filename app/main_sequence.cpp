@@ -86,6 +86,17 @@ constexpr const char* USAGE =
     "                  --report side by side, with --csv/--json one row a motor\n"
     "                  (a failed motor's row says why; exit code 1), otherwise\n"
     "                  on one chart, where --at torque= loads are marked\n"
+    "\n"
+    "Sizing (a motor description with thermal data adds the continuous limit, the\n"
+    "winding's steady temperature at every --at and in the curve table):\n"
+    "  --supply VOLTS  run the motor at another supply voltage\n"
+    "  --winding-temperature C\n"
+    "                  run it with the winding at C degrees Celsius (the\n"
+    "                  resistance, and with a magnet coefficient the constants)\n"
+    "  --gear RATIO[:EFFICIENCY]\n"
+    "                  a gearbox (efficiency in percent, default 100); then\n"
+    "                  --at output_torque=INOZ and --at output_speed=RPM load the\n"
+    "                  output shaft, and every point shows it\n"
     "  --help          this text\n"
     "  --version       the version\n";
 

@@ -14,8 +14,8 @@
 namespace pmdc::testing {
 
 struct JsonValue {
-  enum class Kind { null, number, string, array, object } kind = Kind::null;
-  std::string text;  // a number as written, or a string's contents
+  enum class Kind { null, boolean, number, string, array, object } kind = Kind::null;
+  std::string text;  // a number or a truth value as written, or a string's contents
   double number = 0;
   std::vector<JsonValue> items;
   std::map<std::string, JsonValue> members;
@@ -67,6 +67,14 @@ class JsonReader {
     if (text_.compare(at_, 4, "null") == 0) {
       at_ += 4;
       return true;
+    }
+    for (const char* truth : {"true", "false"}) {
+      if (text_.compare(at_, std::strlen(truth), truth) == 0) {
+        v.kind = JsonValue::Kind::boolean;
+        v.text = truth;
+        at_ += std::strlen(truth);
+        return true;
+      }
     }
     return number(v);
   }
