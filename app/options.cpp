@@ -2,6 +2,7 @@
 // it on standard error and ends with exit code 2 before anything is asked.
 #include "app/options.h"
 
+#include <cmath>
 #include <cstddef>
 #include <string_view>
 
@@ -98,10 +99,9 @@ std::string read_gear(std::string_view text, Options& o) {
       return shown + ": the efficiency is a percentage above 0 and at most 100";
     }
     if (*efficiency < 1) {
+      const std::string meant = std::to_string(std::lround(*efficiency * 100));
       return shown + ": the efficiency is a percentage (write " +
-             std::string(text.substr(0, colon)) + ":" +
-             std::to_string(static_cast<int>(*efficiency * 100 + 0.5)) + " for " +
-             std::to_string(static_cast<int>(*efficiency * 100 + 0.5)) + " %)";
+             std::string(text.substr(0, colon)) + ":" + meant + " for " + meant + " %)";
     }
     gear.efficiency = static_cast<double>(static_cast<long double>(*efficiency) / 100.0L);
   }

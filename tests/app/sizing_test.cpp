@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/curve_data.h"
 #include "app/options.h"
-#include "app/report.h"
+#include "chart/curve_table.h"
+#include "formats/curve_data.h"
+#include "formats/report.h"
 #include "motor/envelope.h"
 #include "tests/app/json_reader.h"
 #include "tests/app/results_rig.h"

@@ -19,7 +19,7 @@ using pmdc::chart_test::ChartBench;
 using pmdc::chart_test::worked_motor;
 
 constexpr std::uint8_t ORANGE = 14;
-constexpr int MINX = 60, MINY = 40, MAXX = 580, MAXY = 440;
+constexpr int MINX = 60, MINY = 40, MAXY = 440;
 
 pmdc::MotorState with_limit_at(double AMPS) {
   pmdc::MotorState m = worked_motor();
