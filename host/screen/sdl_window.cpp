@@ -182,9 +182,11 @@ bool SdlWindow::open(const std::string& title, int width, int height, std::strin
   close();
   display_named_ = false;
   if (!start_video(error)) {
+    // The library is only looked at where a display server is named: loaded
+    // for nothing, it doubled a terminal run's memory and start.
     std::string unused;
     display_named_ =
-        sdl_library(unused) && (environment("DISPLAY") || environment("WAYLAND_DISPLAY"));
+        (environment("DISPLAY") || environment("WAYLAND_DISPLAY")) && sdl_library(unused);
     return false;
   }
   video_started_ = true;
