@@ -1,6 +1,7 @@
 #include "host/screen/terminal_kind.h"
 
 #include <cstdlib>
+#include <sstream>
 #include <string_view>
 
 namespace pmdc::screen {
@@ -26,12 +27,38 @@ bool behind_multiplexer(const TerminalEnvironment& env) {
          env.term.rfind("tmux", 0) == 0;
 }
 
+// The first release of tmux that can draw sixel pictures (when built
+// with them; it then says so in its own answer).
+constexpr int TMUX_SIXEL_MAJOR = 3, TMUX_SIXEL_MINOR = 4;
+
+// tmux older than its first release with pictures: its version is given as
+// "3.3a", "3.2" or the like; anything else may be newer.
+bool tmux_without_pictures(const TerminalEnvironment& env) {
+  if (!env.in_tmux || env.term_program != "tmux") return false;
+  int major = 0, minor = 0;
+  char dot = 0;
+  std::istringstream version(env.term_program_version);
+  if (!(version >> major >> dot >> minor) || dot != '.') return false;
+  return major < TMUX_SIXEL_MAJOR || (major == TMUX_SIXEL_MAJOR && minor < TMUX_SIXEL_MINOR);
+}
+
+// No picture at all: no terminal type, the dumb one, the consoles of Linux
+// and the BSDs, and the VT models before sixel; GNU screen passes none on.
+bool cells_only(const TerminalEnvironment& env) {
+  const std::string& t = env.term;
+  for (const char* prefix : {"linux", "cons", "vt100", "vt102", "vt220"})
+    if (t.rfind(prefix, 0) == 0) return true;
+  return t.empty() || t == "dumb" || t == "vt52" || (env.in_screen && !env.in_tmux) ||
+         tmux_without_pictures(env);
+}
+
 }  // namespace
 
 TerminalEnvironment read_terminal_environment() {
   TerminalEnvironment env;
   env.term = variable("TERM");
   env.term_program = variable("TERM_PROGRAM");
+  env.term_program_version = variable("TERM_PROGRAM_VERSION");
   env.lc_terminal = variable("LC_TERMINAL");
   env.colorterm = variable("COLORTERM");
   env.kitty_window = is_set("KITTY_WINDOW_ID");
@@ -43,6 +70,7 @@ TerminalEnvironment read_terminal_environment() {
 }
 
 std::optional<PictureKind> picture_from_environment(const TerminalEnvironment& env) {
+  if (cells_only(env)) return PictureKind::cells;
   if (behind_multiplexer(env)) return std::nullopt;
   if (env.kitty_window || env.term == "xterm-kitty" || env.term == "xterm-ghostty" ||
       env.term_program == "WezTerm" || env.term_program == "ghostty")

@@ -15,7 +15,7 @@ enum class PictureKind { kitty, iterm2, sixel, cells };
 
 // The environment variables that say which terminal this is.
 struct TerminalEnvironment {
-  std::string term, term_program, lc_terminal, colorterm;
+  std::string term, term_program, term_program_version, lc_terminal, colorterm;
   bool kitty_window = false;  // KITTY_WINDOW_ID is set
   bool in_tmux = false;       // TMUX is set: tmux answers for the terminal
   bool in_screen = false;     // STY is set: GNU screen, likewise
@@ -25,7 +25,9 @@ struct TerminalEnvironment {
 
 TerminalEnvironment read_terminal_environment();
 
-// The kind the environment alone tells, if it tells one.
+// The kind the environment alone tells, if it tells one: character cells
+// for terminals that draw no pictures and for multiplexers whose version
+// passes none on, so that nothing waits for an answer known beforehand.
 std::optional<PictureKind> picture_from_environment(const TerminalEnvironment& env);
 
 // False for terminals that print what they do not understand, such as the

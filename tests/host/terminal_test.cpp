@@ -160,6 +160,14 @@ TEST(TerminalKind, the_environment_tells_where_it_can) {
   iterm_over_ssh.lc_terminal = "iTerm2";
   TerminalEnvironment gnome = env("xterm-256color", "", "truecolor");
   gnome.vte = true;
+  auto tmux = [&env](std::string version) {
+    TerminalEnvironment e = env("tmux-256color", "tmux", "");
+    e.term_program_version = std::move(version);
+    e.in_tmux = true;
+    return e;
+  };
+  TerminalEnvironment gnu_screen = env("screen.xterm-256color", "", "");
+  gnu_screen.in_screen = true;
   const Case cases[] = {
       {"kitty by its TERM", env("xterm-kitty", "", ""), PictureKind::kitty, CellColours::direct},
       {"kitty by its window id", kitty_window, PictureKind::kitty, CellColours::direct},
@@ -171,7 +179,18 @@ TEST(TerminalKind, the_environment_tells_where_it_can) {
       {"GNOME terminal asks", gnome, std::nullopt, CellColours::direct},
       {"xterm asks", env("xterm", "", ""), std::nullopt, CellColours::ansi16},
       {"a direct-colour TERM", env("xterm-direct", "", ""), std::nullopt, CellColours::direct},
-      {"the Linux console", env("linux", "", ""), std::nullopt, CellColours::ansi16},
+      // Where no picture can come, nothing is asked.
+      {"the Linux console", env("linux", "", ""), PictureKind::cells, CellColours::ansi16},
+      {"the dumb terminal", env("dumb", "", ""), PictureKind::cells, CellColours::ansi16},
+      {"no terminal type", env("", "", ""), PictureKind::cells, CellColours::ansi16},
+      {"a VT100", env("vt100", "", ""), PictureKind::cells, CellColours::ansi16},
+      {"a VT340 draws sixel and asks", env("vt340", "", ""), std::nullopt, CellColours::ansi16},
+      {"tmux before 3.4 has no pictures", tmux("3.3a"), PictureKind::cells, CellColours::direct},
+      {"tmux 3.2 neither", tmux("3.2"), PictureKind::cells, CellColours::direct},
+      {"tmux 3.4 may, and asks", tmux("3.4"), std::nullopt, CellColours::direct},
+      {"tmux 10.0 likewise", tmux("10.0"), std::nullopt, CellColours::direct},
+      {"a tmux version not understood asks", tmux("next-3.6"), std::nullopt, CellColours::direct},
+      {"GNU screen passes no picture", gnu_screen, PictureKind::cells, CellColours::palette256},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(pmdc::screen::picture_from_environment(c.env), c.told) << c.name;
@@ -292,8 +311,8 @@ TEST_F(PseudoTerminal, a_terminal_that_never_answers_costs_the_budget_once) {
   ASSERT_EQ(tcgetattr(slave_, &after), 0);
   EXPECT_TRUE(same_termios(before, after));
 
-  // Detection asks nothing where the environment tells, and the Linux
-  // console only what it understands.
+  // Detection asks nothing where the environment tells (the Linux console
+  // draws no pictures), and a VT340 only what it understands.
   TerminalPreview preview(slave_, false);
   pmdc::screen::TerminalEnvironment kitty;
   kitty.term = "xterm-kitty";
@@ -301,11 +320,14 @@ TEST_F(PseudoTerminal, a_terminal_that_never_answers_costs_the_budget_once) {
   EXPECT_EQ(drain(), "");
   pmdc::screen::TerminalEnvironment console;
   console.term = "linux";
+  EXPECT_EQ(preview.detect(console).kind, pmdc::screen::PictureKind::cells);
+  EXPECT_EQ(drain(), "");
+  console.term = "vt340";
   termios no_echo = before;
   no_echo.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   ASSERT_EQ(tcsetattr(slave_, TCSANOW, &no_echo), 0);
-  type("\x1b[?6c");  // typed ahead, as in the query test
-  EXPECT_EQ(preview.detect(console).kind, pmdc::screen::PictureKind::cells);
+  type("\x1b[?63;4c");  // typed ahead, as in the query test
+  EXPECT_EQ(preview.detect(console).kind, pmdc::screen::PictureKind::sixel);
   EXPECT_EQ(drain(), "\x1b[c");
 }
 
