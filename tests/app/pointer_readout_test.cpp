@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,29 @@ TEST(PointerReadout, a_first_move_after_the_window_settled_counts) {
   readout.pointer_at(260, 240);
   ASSERT_EQ(display.titles.size(), 1u);
   EXPECT_EQ(display.titles[0].rfind(PLAIN + " | 3 A, 1200 RPM, ", 0), 0u);
+}
+
+// With thermal data the steady winding temperature at that current follows:
+// 2 ohm at 25 C, copper 0.0039 /K, 10 K/W: at 3 A a rise of 180 K at 25 C,
+// fed back 25 + 180 / (1 - 0.0039 * 180) = 617.76... C; at 6 A the
+// feedback 0.0039 * 720 passes 1, and the winding runs away.
+TEST(PointerReadout, a_motor_with_thermal_data_shows_the_winding_temperature) {
+  MotorState m = example_motor();
+  m.thermal = ThermalLimit{155, 10, 25, std::nullopt};
+  TitleDisplay display;
+  TestClock clock;
+  PointerReadout readout(display, m, PLAIN, clock.function());
+  clock.now += PointerReadout::SETTLE;
+  readout.pointer_at(260, 240);
+  readout.pointer_at(460, 240);
+  ASSERT_EQ(display.titles.size(), 2u);
+  const long double T = 25 + 180.0L / (1 - 0.0039L * 180);
+  char expected[32];
+  std::snprintf(expected, sizeof expected, ", winding %.6Lg deg C", T);
+  EXPECT_EQ(display.titles[0].size() - display.titles[0].rfind(expected), std::strlen(expected))
+      << display.titles[0];
+  EXPECT_EQ(display.titles[1].rfind(", thermal runaway"),
+            display.titles[1].size() - std::strlen(", thermal runaway"));
 }
 
 }  // namespace

@@ -252,5 +252,31 @@ TEST(Thermal, the_curve_table_flags_the_rows_within_the_limit) {
   EXPECT_GT(runaway, 0);
 }
 
+TEST(Thermal, the_json_carries_the_limit_and_each_point_s_heat) {
+  MotorState m = thermal_motor();
+  m.gear = Gear{10, 0.5};
+  const std::vector<NamedPoint> points{{"current=1", sized_point(m, operating_point(m, 1))},
+                                       {"current=5", sized_point(m, operating_point(m, 5))}};
+  const std::optional<testing::JsonValue> json =
+      testing::JsonReader::read(motor_json(m, points, curve_table(m), {"a change"}));
+  ASSERT_TRUE(json);
+  const testing::JsonValue& limit = (*json)["continuous_limit"];
+  EXPECT_NEAR(limit["current_A"].number, 2, 1e-13);
+  EXPECT_NEAR(limit["winding_temperature_C"].number, 150, 1e-12);
+  EXPECT_EQ(limit["nominal_current_A"].kind, testing::JsonValue::Kind::null);
+  // 7100 RPM and 7.974 In*Oz at the motor, a tenth and five times behind the gear.
+  EXPECT_NEAR(limit["output_speed_rpm"].number, 710, 1e-9);
+  EXPECT_NEAR(limit["output_torque_inoz"].number, 39.87, 1e-12);
+  EXPECT_EQ((*json)["gear"]["ratio"].number, 10);
+  EXPECT_EQ((*json)["run_as_asked"].items.at(0).text, "a change");
+  const testing::JsonValue& at_1 = (*json)["operating_points"].items.at(0);
+  EXPECT_NEAR(at_1["winding_temperature_C"].number, 25 + 25 / (1 - 0.002 * 25), 1e-12);
+  EXPECT_EQ(at_1["continuous"].text, "true");
+  const testing::JsonValue& at_5 = (*json)["operating_points"].items.at(1);
+  EXPECT_EQ(at_5["winding_temperature_C"].kind, testing::JsonValue::Kind::null);
+  EXPECT_EQ(at_5["continuous"].text, "false");
+  EXPECT_NEAR(at_5["output_speed_rpm"].number, at_5["speed_rpm"].number / 10, 1e-12);
+}
+
 }  // namespace
 }  // namespace pmdc
