@@ -59,11 +59,16 @@ void draw_ticks(const CHARTCONTEXT& c, GRAPHICS::Raster& raster) {
 
 }  // namespace
 
-void DISPLAYMOTORSCALES(const CHARTCONTEXT& context, Bgi& bgi, GRAPHICS::Raster& raster,
-                        const MotorState& motor, std::uint16_t COLOR) {
+void draw_frame_and_ticks(const CHARTCONTEXT& context, GRAPHICS::Raster& raster,
+                          std::uint16_t COLOR) {
   raster.SETPIXELCOLOR(static_cast<std::uint8_t>(COLOR));
   raster.DRAWFRAME(context.MINX, context.MINY, context.MAXX, context.MAXY);
   draw_ticks(context, raster);
+}
+
+void DISPLAYMOTORSCALES(const CHARTCONTEXT& context, Bgi& bgi, GRAPHICS::Raster& raster,
+                        const MotorState& motor, std::uint16_t COLOR) {
+  draw_frame_and_ticks(context, raster, COLOR);
 
   const auto INDEX = static_cast<std::uint16_t>(context.MAXX - 130);
   const auto row = [&](int offset) { return static_cast<std::uint16_t>(context.MINY + offset); };

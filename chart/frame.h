@@ -22,6 +22,10 @@ std::string panel_value(double NUMBER);
 void FORMATTEXTXY(Bgi& bgi, GRAPHICS::Raster& raster, std::uint16_t X, std::uint16_t Y,
                   double NUMBER, std::string_view HEADER);
 
+// The frame of the plot area and the ticks on its four edges.
+void draw_frame_and_ticks(const CHARTCONTEXT& context, GRAPHICS::Raster& raster,
+                          std::uint16_t COLOR);
+
 void DISPLAYMOTORSCALES(const CHARTCONTEXT& context, Bgi& bgi, GRAPHICS::Raster& raster,
                         const MotorState& motor, std::uint16_t COLOR);
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <optional>
 
-#include "formats/report.h"
 #include "common/shown_text.h"
+#include "formats/report.h"
 #include "motor/units.h"
 
 namespace pmdc {

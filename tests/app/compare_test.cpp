@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/compare/compare_readout.h"
 #include "app/compare/side_by_side.h"
 #include "app/options.h"
+#include "chart/compare_chart.h"
+#include "motor/solver.h"
 #include "tests/app/json_reader.h"
 #include "tests/app/results_rig.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/worked_motor.h"
 
 namespace pmdc {
 namespace {
@@ -210,6 +215,54 @@ TEST(SideBySide, an_unreachable_load_and_a_failed_motor_say_so_in_their_columns)
   EXPECT_EQ(line_starting("  VS V"), "  VS V" + std::string(31, ' ') + "12");
   EXPECT_EQ(lines.at(lines.size() - 2),
             missing + " failed: Unable to find motor data file " + missing + ".");
+}
+
+TEST(CompareChart, the_chart_waits_for_a_key_and_p_prints_it) {
+  ThreeMotors m;
+  const struct {
+    const char* key;
+    bool printed;
+  } cases[] = {{"p", true}, {"P", true}, {"s", false}, {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const ResultsRun run({"--compare", "--at", "torque=20", m.a, m.b}, c.key);
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.printer.bytes().empty(), !c.printed);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.console.output(), "P : Print graphics on your printer.\n\n");
+  }
+}
+
+TEST(CompareChart, the_read_out_gives_every_motor_s_point_at_the_torque_under_the_pointer) {
+  // Worked motor a, and b (24 V, KE 3.5, FS 1.5, FD 0.2, RC 0.8), whose
+  // stall torque 1.3524 * 3.5 * 30 - 1.5 = 140.502 In*Oz sets the torque
+  // axis to 13 divisions of 2E1 = 260: column 60 + 40 is 20 In*Oz.
+  const MotorState a = [] {
+    MotorState m = testing::worked_motor();
+    GETMISSINGPARAMETERS(m);
+    return m;
+  }();
+  MotorState b = testing::motor_with(24, 3.5, 1.5, 0.2, 0.8);
+  GETMISSINGPARAMETERS(b);
+  const std::vector<ChartedMotor> motors{{&a, "a.dat"}, {&b, "b.dat"}};
+  const CHARTCONTEXT context = comparison_context(motors);
+  ASSERT_EQ(context.SCALEINOZ, 260);
+  // I = (KE (T + FS) + FD VS) / (KE KT + FD RC), n = 1000 (VS - I RC) / KE,
+  // efficiency = 745.7 * 2 pi T n / 6336000 / (VS I).
+  const auto point = [](const MotorState& m, long double T) {
+    const long double I = (m.KE * (T + m.FS) + m.FD * m.VS) / (m.KE * m.KT + m.FD * m.RC);
+    const long double n = 1000 * (m.VS - I * m.RC) / m.KE;
+    const long double e = 745.7L * 2 * 3.14159265358979323846L * T * n / 6336000 / (m.VS * I);
+    char text[96];
+    std::snprintf(text, sizeof text, "%.6g A %.6g RPM %.6g %%", static_cast<double>(I),
+                  static_cast<double>(n), static_cast<double>(100 * e));
+    return std::string(text);
+  };
+  EXPECT_EQ(comparison_readout(context, motors, 100),
+            "20 In*Oz (141.231 mN*m): a.dat " + point(a, 20) + "; b.dat " + point(b, 20));
+  EXPECT_EQ(comparison_readout(context, motors, 60 + 80),
+            "40 In*Oz (282.462 mN*m): a.dat beyond stall; b.dat " + point(b, 40));
+  EXPECT_EQ(comparison_readout(context, motors, 59), "");
 }
 
 TEST(CompareOptions, the_files_the_views_and_standard_output) {
