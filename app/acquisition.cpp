@@ -7,6 +7,7 @@
 #include "common/shown_text.h"
 #include "formats/data_file.h"
 #include "formats/field_rules.h"
+#include "formats/motor_description.h"
 #include "formats/numeric_syntax.h"
 #include "motor/motor_failure.h"
 #include "motor/solver.h"
@@ -82,12 +83,21 @@ void solve(Console& console, MotorState& motor) {
 
 }  // namespace
 
-void acquire_motor(Console& console, MotorState& motor, MotorFile& file,
-                   const std::optional<std::string>& data_file) {
+std::optional<DescribedRun> acquire_motor(Console& console, MotorState& motor, MotorFile& file,
+                                          const std::optional<std::string>& data_file) {
+  if (data_file && is_description_file_name(*data_file)) {
+    file.FILENAME = *data_file;
+    DescribedRun described = read_described_motor(motor, file);
+    file.NAME = described.described.name;
+    solve(console, motor);
+    check_described_motor(described, motor);
+    return described;
+  }
   std::vector<std::string> file_args;
   if (data_file) file_args.push_back(*data_file);
   GETMOTORPARAMETERS(console, motor, file, file_args);
   solve(console, motor);
+  return std::nullopt;
 }
 
 void GETMOTORPARAMETERS(Console& console, MotorState& motor, MotorFile& file,

@@ -27,10 +27,12 @@ class DataFile {
 };
 
 // The motor's file as the dialogue knows it: the name read from or saved
-// to, and the data file while its lines are read.
+// to, the data file while its lines are read, and the motor's own name
+// where a description gave one.
 struct MotorFile {
   std::string FILENAME;
   DataFile DATAFILE;
+  std::string NAME;
 };
 
 }  // namespace pmdc

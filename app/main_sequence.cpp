@@ -211,7 +211,8 @@ int run_pmdc(Machine& machine, const Options& options, ResultOutputs& outputs,
     MotorFile file;
     GRAPHICS::Raster raster(machine.adapter);
     LISTINSTRUCTIONS(machine.console);
-    acquire_motor(machine.console, motor, file, options.data_file);
+    const std::optional<DescribedRun> described =
+        acquire_motor(machine.console, motor, file, options.data_file);
     const MotorState given = motor;
     const std::vector<std::string> changes = run_what_if(machine.console, motor, options);
     if (options.has_output_load() && !motor.gear) {
@@ -221,14 +222,21 @@ int run_pmdc(Machine& machine, const Options& options, ResultOutputs& outputs,
                    "RATIO[:EFFICIENCY] or gear_ratio in the motor description\n");
       return 2;
     }
-    if (const int code = outputs.deliver(machine.console, motor, changes); code != 0) return code;
+    if (const int code =
+            outputs.deliver(machine.console, motor, changes, described ? &*described : nullptr);
+        code != 0) {
+      return code;
+    }
     if (!options.shows_chart()) return 0;
     if (!RESETDISPLAYPARAMETERS(machine.bgi, raster)) return 1;
     DISPLAYMOTORGRAPHICS(machine.bgi, raster, motor);
-    // The printout's title: the data file, as the window's is.
-    const std::uint8_t command = GETNEXTKEYBOARDKEY(machine, raster, motor, file, settings,
-                                                    options.data_file.value_or("pmdc"),
-                                                    window_title(options.data_file), given);
+    // The printout's title: the motor's name, else the data file, as the
+    // window's is.
+    const std::uint8_t command = GETNEXTKEYBOARDKEY(
+        machine, raster, motor, file, settings,
+        file.NAME.empty() ? options.data_file.value_or("pmdc") : file.NAME,
+        file.NAME.empty() ? window_title(options.data_file) : "pmdc - " + printable(file.NAME),
+        given);
     return close_chart(machine, settings,
                        [&] { say_what_was_done(machine.console, machine.printer, file, command); });
   } catch (const ProgramStop& stop) {

@@ -5,11 +5,14 @@
 
 #include "common/shown_text.h"
 #include "formats/data_file.h"
+#include "formats/motor_description.h"
 #include "host/files/output_file.h"
+#include "motor/described_motor.h"
 
 namespace pmdc {
 
-std::optional<std::string> write_motor_data(const MotorState& motor, const std::string& name) {
+std::optional<std::string> write_motor_data(const MotorState& motor, const std::string& name,
+                                            const std::string& motor_name) {
   OutputFile file;
   const std::string shown = escaped(name);
   if (!file.create(name)) {
@@ -19,7 +22,9 @@ std::optional<std::string> write_motor_data(const MotorState& motor, const std::
     }
     return "Unable to create motor data file " + shown + ".";
   }
-  file.write(format_data_file(motor));
+  file.write(is_description_file_name(name)
+                 ? format_motor_description(description_of(motor, motor_name))
+                 : format_data_file(motor));
   if (!file.close()) return "Unable to write motor data file " + shown + ": " + file.error() + ".";
   return std::nullopt;
 }

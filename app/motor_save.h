@@ -9,8 +9,11 @@
 
 namespace pmdc {
 
-// Writes the motor to the file name; an existing file is replaced whole or
-// left alone. The message saying why, when it could not be saved.
-std::optional<std::string> write_motor_data(const MotorState& motor, const std::string& name);
+// Writes the motor to the file name, as a description (SI units, both
+// constants, the motor's name) when the name ends in .toml, else as the
+// data file; an existing file is replaced whole or left alone. The message
+// saying why, when it could not be saved.
+std::optional<std::string> write_motor_data(const MotorState& motor, const std::string& name,
+                                            const std::string& motor_name = {});
 
 }  // namespace pmdc

@@ -128,7 +128,7 @@ std::optional<SizedPoint> ResultOutputs::point_for(Console& console, const Motor
 }
 
 int ResultOutputs::deliver(Console& console, const MotorState& motor,
-                           const std::vector<std::string>& changes) {
+                           const std::vector<std::string>& changes, const DescribedRun* described) {
   std::vector<NamedPoint> points;
   bool outside = false;
   for (const LoadRequest& request : options_.at) {
@@ -146,7 +146,11 @@ int ResultOutputs::deliver(Console& console, const MotorState& motor,
 
   std::string text;
   if (options_.report) {
-    for (const std::string& line : report_lines(motor, changes)) text += line + "\n";
+    const std::vector<std::string> lines =
+        described
+            ? described_report_lines(motor, described->described.name, described->check, changes)
+            : report_lines(motor, changes);
+    for (const std::string& line : lines) text += line + "\n";
   } else if (!points.empty() && !changes.empty()) {
     // The points alone still say which motor they are of.
     text += "Run as asked\n";
@@ -160,7 +164,11 @@ int ResultOutputs::deliver(Console& console, const MotorState& motor,
   if (options_.csv || options_.json) table = curve_table(motor);
   return write(
       console, text, [&table] { return curve_csv(table); },
-      [&] { return motor_json(motor, points, table, changes); });
+      [&] {
+        if (!described) return motor_json(motor, points, table, changes);
+        const DatasheetResults datasheet{described->described.name, described->check};
+        return motor_json(motor, points, table, changes, &datasheet);
+      });
 }
 
 int ResultOutputs::write(Console& console, const std::string& text,

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/description_input.h"
 #include "app/options.h"
 #include "host/console/console.h"
 #include "host/files/output_file.h"
@@ -33,9 +34,11 @@ class ResultOutputs {
   // After the envelope: an operating point outside it, or a result that
   // cannot be written, is the bell and one line on the console; the exit
   // code (0 or 1) is returned. Does nothing when the options ask nothing.
-  // changes: what the options changed in the motor, for the report and JSON.
+  // changes: what the options changed in the motor, for the report and
+  // JSON; a described motor adds its name and its datasheet check to both.
   int deliver(Console& console, const MotorState& motor,
-              const std::vector<std::string>& changes = {});
+              const std::vector<std::string>& changes = {},
+              const DescribedRun* described = nullptr);
 
   // Writes the text (when there is one) to standard output and the texts
   // of the files asked for, each made only when its file is: 0, or 1 with

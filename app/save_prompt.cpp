@@ -121,7 +121,7 @@ void SAVEMOTORDATA(Machine& machine, GRAPHICS::Raster& raster, const MotorState&
     stop_with(machine.console, "Input ended before a file name was given; nothing was saved.");
   file.FILENAME = typed->empty() ? std::string(DEFAULT_FILENAME) : *typed;
 
-  if (std::optional<std::string> failure = write_motor_data(motor, file.FILENAME)) {
+  if (std::optional<std::string> failure = write_motor_data(motor, file.FILENAME, file.NAME)) {
     stop_with(machine.console, *failure);
   }
 }

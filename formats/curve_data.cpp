@@ -239,6 +239,23 @@ std::string json_sizing(const MotorState& m) {
   return out;
 }
 
+std::string json_check(const std::vector<CheckRow>& check) {
+  std::string out = "  \"datasheet_check\": [";
+  const char* separator = "\n";
+  for (const CheckRow& row : check) {
+    out += separator + std::string("    ") +
+           json_object({{"listed", static_cast<double>(row.listed)},
+                        {"computed", static_cast<double>(row.computed)},
+                        {"deviation_percent", row.deviation_percent},
+                        {"warning", 0, row.warn() ? "true" : "false"}},
+                       {{"key", row.key},
+                        {"what", row.what},
+                        {"si_unit", dimension_info(row.dimension).si_unit}});
+    separator = ",\n";
+  }
+  return out + (check.empty() ? "],\n" : "\n  ],\n");
+}
+
 // The fewest significant digits of a finite, nonzero magnitude that read
 // back to it, and the decimal exponent of the first.
 struct ShortestDigits {
@@ -329,9 +346,12 @@ std::string curve_csv(const std::vector<SizedPoint>& table) {
 
 std::string motor_json(const MotorState& motor, const std::vector<NamedPoint>& points,
                        const std::vector<SizedPoint>& table,
-                       const std::vector<std::string>& changes) {
-  return "{\n" + json_changes(changes) + json_parameters(motor) + json_envelope(motor) +
-         json_sizing(motor) + json_points(points) + json_curve(table) + "}\n";
+                       const std::vector<std::string>& changes, const DatasheetResults* datasheet) {
+  const std::string name =
+      datasheet ? "  \"name\": " + json_string(datasheet->name) + ",\n" : std::string();
+  const std::string check = datasheet ? json_check(datasheet->check) : std::string();
+  return "{\n" + name + json_changes(changes) + json_parameters(motor) + json_envelope(motor) +
+         check + json_sizing(motor) + json_points(points) + json_curve(table) + "}\n";
 }
 
 }  // namespace pmdc

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "motor/described_motor.h"
 #include "motor/motor_state.h"
 #include "motor/operating_point.h"
 #include "motor/sized_point.h"
@@ -22,10 +23,20 @@ struct NamedPoint {
 // Header row and one record per point, each line ended by CR LF.
 std::string curve_csv(const std::vector<SizedPoint>& table);
 
-// changes: what the options changed in the motor (none: no "run_as_asked").
+// What a described motor adds to the results: its name and its datasheet
+// check.
+struct DatasheetResults {
+  std::string name;
+  std::vector<CheckRow> check;
+};
+
+// changes: what the options changed in the motor (none: no "run_as_asked");
+// datasheet: the name first, and the check (each listed value and the
+// computed one in SI, the deviation) after the envelope.
 std::string motor_json(const MotorState& motor, const std::vector<NamedPoint>& points,
                        const std::vector<SizedPoint>& table,
-                       const std::vector<std::string>& changes = {});
+                       const std::vector<std::string>& changes = {},
+                       const DatasheetResults* datasheet = nullptr);
 
 // The shortest text that reads back to the same double.
 std::string shortest_number(double value);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "common/shown_text.h"
 #include "motor/gear.h"
 #include "motor/thermal.h"
 #include "motor/units.h"
@@ -280,6 +281,76 @@ std::vector<std::string> operating_point_lines(const SizedPoint& sized, const st
   if (sized.heat) {
     for (std::string& line : heat_lines(*sized.heat)) lines.push_back(std::move(line));
   }
+  return lines;
+}
+
+ShownUnit shown_unit(Dimension dimension) {
+  static constexpr struct {
+    Dimension dimension;
+    const char* text;
+  } SHOWN[] = {
+      {Dimension::voltage, "V"},
+      {Dimension::current, "A"},
+      {Dimension::resistance, "Ohms"},
+      {Dimension::torque, "mN*m"},
+      {Dimension::speed, "rpm"},
+      {Dimension::torque_constant, "mN*m/A"},
+      {Dimension::speed_constant, "rpm/V"},
+      {Dimension::back_emf_constant, "V/krpm"},
+      {Dimension::damping, "mN*m/krpm"},
+      {Dimension::power, "W"},
+      {Dimension::ratio, "%"},
+      {Dimension::temperature, "degC"},
+      {Dimension::thermal_resistance, "K/W"},
+      {Dimension::speed_torque_gradient, "rpm/(mN*m)"},
+      {Dimension::time, "s"},
+  };
+  for (const auto& shown : SHOWN) {
+    if (shown.dimension != dimension) continue;
+    // The factor from the one table of units.
+    const Result<Unit> unit = parse_unit(shown.text);
+    return {shown.text, unit ? unit->factor : 1.0L};
+  }
+  return {"", 1.0L};
+}
+
+std::string deviation_text(double percent) {
+  char text[32];
+  // What rounds to zero shows no sign.
+  std::snprintf(text, sizeof text, std::fabs(percent) < 0.05 ? "%.1f %%" : "%+.1f %%",
+                std::fabs(percent) < 0.05 ? 0.0 : percent);
+  return text;
+}
+
+std::vector<std::string> check_lines(const std::vector<CheckRow>& check) {
+  std::vector<std::string> lines{
+      padded(padded("Datasheet check", 2 + 28) + "   listed", 2 + 28 + 22) +
+      padded("computed", 22) + "deviation"};
+  for (const CheckRow& row : check) {
+    const ShownUnit unit = shown_unit(row.dimension);
+    const auto value = [&unit](long double si) {
+      return right(report_number(static_cast<double>(si / unit.factor)), 9) + " " +
+             padded(unit.text, 12);
+    };
+    lines.push_back(trimmed("  " + padded(row.what, 28) + value(row.listed) + value(row.computed) +
+                            right(deviation_text(row.deviation_percent), 9) +
+                            (row.warn() ? "  !" : "")));
+  }
+  if (check.empty()) lines.emplace_back("  (the description lists no value the model computes)");
+  return lines;
+}
+
+std::vector<std::string> described_report_lines(const MotorState& motor, const std::string& name,
+                                                const std::vector<CheckRow>& check,
+                                                const std::vector<std::string>& changes) {
+  std::vector<std::string> lines;
+  if (!name.empty()) {
+    lines.push_back("Motor: " + printable(name));
+    lines.emplace_back();
+  }
+  for (std::string& line : report_lines(motor, changes)) lines.push_back(std::move(line));
+  lines.emplace_back();
+  for (std::string& line : check_lines(check)) lines.push_back(std::move(line));
   return lines;
 }
 

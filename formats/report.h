@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "motor/described_motor.h"
 #include "motor/motor_state.h"
 #include "motor/operating_point.h"
 #include "motor/sized_point.h"
+#include "motor/units.h"
 
 namespace pmdc {
 
@@ -55,5 +57,24 @@ std::string report_number(double value);
 // Half a unit in the last of those six digits of value (0 for 0): a number
 // closer to value than this is shown as value.
 double report_half_unit(double value);
+
+// The unit a report shows a quantity of that dimension in, and how many SI
+// units one of it is.
+struct ShownUnit {
+  const char* text;  // "mN*m/A"
+  long double factor;
+};
+ShownUnit shown_unit(Dimension dimension);
+// "+2.3 %", "-96.7 %".
+std::string deviation_text(double percent);
+
+// The check of a described motor: each listed value, the value the model
+// computes and the deviation, under a heading.
+std::vector<std::string> check_lines(const std::vector<CheckRow>& check);
+// What --report prints for a described motor: its name, the report, then
+// the check.
+std::vector<std::string> described_report_lines(const MotorState& motor, const std::string& name,
+                                                const std::vector<CheckRow>& check,
+                                                const std::vector<std::string>& changes = {});
 
 }  // namespace pmdc

@@ -12,6 +12,8 @@ const char* source_name(Source source) {
       return "from KE";
     case Source::from_kt:
       return "from KT";
+    case Source::from_no_load:
+      return "no-load";
   }
   return "";
 }

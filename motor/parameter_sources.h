@@ -5,7 +5,7 @@
 
 namespace pmdc {
 
-enum class Source { given, solved, from_ke, from_kt };
+enum class Source { given, solved, from_ke, from_kt, from_no_load };
 
 struct ParameterSources {
   Source VS = Source::given;
@@ -16,6 +16,8 @@ struct ParameterSources {
   Source RC = Source::given;
 };
 
-const char* source_name(Source source);  // "given", "solved", "from KE", "from KT"
+// "given", "solved", "from KE", "from KT", "no-load" (from a described
+// motor's no-load current or speed)
+const char* source_name(Source source);
 
 }  // namespace pmdc

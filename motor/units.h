@@ -1,19 +1,41 @@
-// The program's units beside their SI counterparts. The factors are exact
-// where the units are defined exactly; watts come from the program's own
-// watts per horsepower, so output over input watts is the efficiency it draws.
+// Units: the program's own beside SI, and the one table of the units a
+// datasheet prints, each with its SI factor. Every factor is built from the
+// exact definitions below (the inch, the avoirdupois pound and ounce,
+// standard gravity, one revolution); watts from horsepower in the program's
+// own outputs keep its watts per horsepower, so output over input watts is
+// the efficiency it draws.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
 #include "motor/motor_state.h"
 
 namespace pmdc {
 
 // 2 pi rounded to a 64-bit significand: radians per revolution.
 inline constexpr long double TWO_PI = 6.283185307179586477L;
-// Newton-metres in one inch-ounce: the avoirdupois ounce (0.028349523125 kg)
-// under standard gravity (9.80665 m/s^2) at one inch (0.0254 m), exactly.
-inline constexpr long double NM_PER_INOZ = 0.00706155181422604375L;
-inline constexpr long double RPM_PER_KRPM = 1000.0L;
+inline constexpr long double INCH_M = 0.0254L;
+inline constexpr long double POUND_KG = 0.45359237L;
+inline constexpr long double OUNCE_KG = 0.028349523125L;   // a sixteenth of the pound
+inline constexpr long double STANDARD_GRAVITY = 9.80665L;  // m/s^2
 inline constexpr long double SECONDS_PER_MINUTE = 60.0L;
+inline constexpr long double RAD_PER_S_PER_RPM = TWO_PI / SECONDS_PER_MINUTE;
+inline constexpr long double RPM_PER_KRPM = 1000.0L;
+// Newton-metres in one inch-ounce (ounce-force at one inch).
+inline constexpr long double NM_PER_INOZ = OUNCE_KG * STANDARD_GRAVITY * INCH_M;
+// The mechanical horsepower, 550 foot pound-force per second, in watts.
+inline constexpr long double W_PER_HP = 550.0L * 12.0L * INCH_M * POUND_KG * STANDARD_GRAVITY;
+
+// The program's units in SI: KE's volt per KRPM in V*s/rad, FD's inch-ounce
+// per KRPM in N*m*s/rad.
+inline constexpr long double VS_PER_RAD_PER_V_PER_KRPM = 1.0L / (RPM_PER_KRPM * RAD_PER_S_PER_RPM);
+inline constexpr long double NMS_PER_RAD_PER_INOZ_PER_KRPM =
+    NM_PER_INOZ * VS_PER_RAD_PER_V_PER_KRPM;
 
 // Each conversion widens once and rounds once.
 inline double mnm_from_inoz(double inoz) {
@@ -38,5 +60,65 @@ inline double mnm_per_radian_per_second(double FD) {
   return static_cast<double>(1000.0L * NM_PER_INOZ * FD * SECONDS_PER_MINUTE /
                              (RPM_PER_KRPM * TWO_PI));
 }
+
+// The exponents of a unit in the base quantities length, force, time,
+// current, temperature and angle. The angle counts as a quantity of its own,
+// so a speed (angle per time) is never taken for a frequency.
+struct Exponents {
+  std::array<std::int8_t, 6> of{};
+  bool operator==(const Exponents&) const = default;
+};
+
+// The quantities a value of a motor description can have.
+enum class Dimension {
+  voltage,
+  current,
+  resistance,
+  torque,
+  speed,
+  torque_constant,
+  speed_constant,
+  back_emf_constant,
+  damping,
+  power,
+  ratio,  // efficiency and the like, in percent
+  temperature,
+  thermal_resistance,
+  speed_torque_gradient,
+  time,
+};
+
+struct DimensionInfo {
+  Dimension dimension;
+  const char* name;     // "torque constant"
+  const char* si_unit;  // the unit values of it are kept in: "N·m/A"
+  const char* example;  // a value as a datasheet prints it: "30.2 mN·m/A"
+  Exponents exponents;
+};
+
+const DimensionInfo& dimension_info(Dimension dimension);
+// The dimension of those exponents; nullopt for none the table names.
+std::optional<Dimension> dimension_with(const Exponents& exponents);
+Exponents reciprocal(const Exponents& exponents);
+
+// A unit as read: its exponents and how many SI units one of it is.
+struct Unit {
+  Exponents exponents;
+  long double factor = 1;
+  bool kelvin = false;  // K stands in it: a temperature difference, never a temperature
+};
+
+// Reads a unit as the makers print it: products written with ·, ., *, -
+// or a space, one or more /, parentheses, powers as ^-1 or ⁻¹, µ or u,
+// Ω, Ohm or Ohms, ° or deg; words (in, oz, rpm, ohm...) in any case, the
+// SI prefixes m, u, k (and c for the metre) in their own case. Concatenated
+// symbols read longest first (mNm is mN·m). A failure names the part not
+// understood.
+Result<Unit> parse_unit(std::string_view text);
+
+// The unit read for the dimension wanted; a unit of another dimension is a
+// failure that says which dimension it has, and whether it is the
+// reciprocal of the one wanted. Nothing is inverted.
+Result<Unit> unit_for(std::string_view text, Dimension wanted);
 
 }  // namespace pmdc

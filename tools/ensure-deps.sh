@@ -8,7 +8,7 @@
 # headless Chromium as well.
 # PMDC_WITH_SDL=OFF leaves out SDL2 (the window).
 set -e
-need="cmake g++ make pkg-config libdeflate-dev libcairo2-dev"
+need="cmake g++ make pkg-config libdeflate-dev libcairo2-dev libtomlplusplus-dev"
 [ "${PMDC_WITH_SDL:-AUTO}" = OFF ] || need="$need libsdl2-dev"
 case "${1:-test}" in
   web) need="cmake make emscripten" ;;
@@ -28,6 +28,7 @@ present() {
     libdeflate-dev) pkg-config --exists libdeflate 2>/dev/null ;;
     libsdl2-dev) pkg-config --exists sdl2 2>/dev/null ;;
     libcairo2-dev) pkg-config --exists cairo 2>/dev/null ;;
+    libtomlplusplus-dev) [ -f /usr/include/toml++/toml.h ] ;;
     poppler-utils) command -v pdftoppm >/dev/null 2>&1 ;;
     cups) command -v cupsd >/dev/null 2>&1 || [ -x /usr/sbin/cupsd ] ;;
     cups-client) command -v lp >/dev/null 2>&1 ;;
@@ -51,6 +52,7 @@ described() {
     libdeflate-dev) echo "libdeflate headers (pkg-config libdeflate)" ;;
     libsdl2-dev) echo "SDL2 headers (pkg-config sdl2; make WITH_SDL=OFF builds without the window)" ;;
     libgtest-dev) echo "GoogleTest (pkg-config gtest)" ;;
+    libtomlplusplus-dev) echo "toml++ 3 headers (toml++/toml.h)" ;;
     libbenchmark-dev) echo "Google Benchmark (pkg-config benchmark)" ;;
     time) echo "GNU time (/usr/bin/time)" ;;
     emscripten) echo "Emscripten (emcc) and node" ;;

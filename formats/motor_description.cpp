@@ -1,0 +1,257 @@
+// The description file through toml++ (Debian's libtomlplusplus-dev, header
+// only): it parses TOML with line and column for every error and node.
+#include "formats/motor_description.h"
+
+#include <toml++/toml.h>
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/shown_text.h"
+#include "formats/curve_data.h"
+
+namespace pmdc {
+namespace {
+
+using M = DescribedMotor;
+
+const DescriptionKey KEYS[] = {
+    {"voltage", Dimension::voltage, &M::voltage},
+    {"terminal_resistance", Dimension::resistance, &M::terminal_resistance},
+    {"torque_constant", Dimension::torque_constant, &M::torque_constant},
+    {"speed_constant", Dimension::speed_constant, &M::speed_constant},
+    {"back_emf_constant", Dimension::back_emf_constant, &M::back_emf_constant},
+    {"no_load_current", Dimension::current, &M::no_load_current, Sign::not_negative},
+    {"friction_torque", Dimension::torque, &M::friction_torque, Sign::not_negative},
+    {"viscous_damping", Dimension::damping, &M::viscous_damping, Sign::not_negative},
+    {"no_load_speed", Dimension::speed, &M::no_load_speed},
+    {"stall_torque", Dimension::torque, &M::stall_torque},
+    {"stall_current", Dimension::current, &M::stall_current},
+    {"max_efficiency", Dimension::ratio, &M::max_efficiency},
+    {"max_efficiency_current", Dimension::current, &M::max_efficiency_current},
+    {"max_output_power", Dimension::power, &M::max_output_power},
+    {"speed_torque_gradient", Dimension::speed_torque_gradient, &M::speed_torque_gradient},
+};
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The length of the number at the start of text: sign, digits with a point,
+// an exponent where e is followed by digits; and its significant digits.
+std::size_t number_length(std::string_view text, int& significant) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  significant = 0;
+  bool leading = true, digits = false;
+  for (; i < text.size() && (is_digit(text[i]) || text[i] == '.'); ++i) {
+    if (text[i] == '.') {
+      if (text.substr(0, i).find('.') != std::string_view::npos) break;
+      continue;
+    }
+    digits = true;
+    if (text[i] != '0') leading = false;
+    if (!leading) ++significant;
+  }
+  if (!digits) return 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    if (j < text.size() && is_digit(text[j])) {
+      while (j < text.size() && is_digit(text[j])) ++j;
+      i = j;
+    }
+  }
+  return i;
+}
+
+// strtod and strtold, not from_chars: the browser build's C++ library has
+// none for floating point. The program never changes the C locale, so the
+// point is '.'.
+std::optional<long double> parsed(std::string_view number, bool extended) {
+  const std::string text(number);
+  char* end = nullptr;
+  const long double value = extended ? std::strtold(text.c_str(), &end)
+                                     : static_cast<long double>(std::strtod(text.c_str(), &end));
+  if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// Outside text in double quotes. Appended, not concatenated: g++ 12 warns
+// falsely of an overlapping copy for "\"" + a temporary.
+std::string quoted(std::string_view text) {
+  std::string out(1, '"');
+  out.append(printable(text)).append(1, '"');
+  return out;
+}
+
+std::string trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::string where(const toml::source_region& region) {
+  return "line " + std::to_string(region.begin.line) + ", column " +
+         std::to_string(region.begin.column);
+}
+
+// The unit part of a value: what follows its number.
+std::string_view unit_part(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  int significant = 0;
+  return text.substr(number_length(text, significant));
+}
+
+// "rpm/V is a speed constant, not a torque constant: write speed_constant =
+// ...", or the example of the unit wanted.
+std::string wrong_unit(const DescriptionKey& key, std::string_view value, const std::string& why) {
+  if (const Result<Unit> unit = parse_unit(trimmed(unit_part(value)))) {
+    if (const std::optional<Dimension> is = dimension_with(unit->exponents)) {
+      for (const DescriptionKey& other : KEYS) {
+        if (other.dimension == *is && other.dimension != key.dimension) {
+          return why + ": write " + other.name + " = " + quoted(value);
+        }
+      }
+    }
+  }
+  const DimensionInfo& info = dimension_info(key.dimension);
+  return why + "; a " + info.name + " is written like " + key.name + " = \"" + info.example + "\"";
+}
+
+bool sign_fits(Sign sign, long double value) {
+  if (sign == Sign::positive) return value > 0;
+  if (sign == Sign::not_negative) return value >= 0;
+  return true;
+}
+
+Status take_value(const DescriptionKey& key, const toml::node& node, DescribedMotor& motor) {
+  const std::string at = where(node.source()) + ": " + key.name + ": ";
+  const auto* text = node.as_string();
+  if (!text) {
+    const char* what = node.is_number() ? "a bare number has no unit" : "the value is no text";
+    return Failure{at + what + ": write it with its unit, as " + key.name + " = \"" +
+                   dimension_info(key.dimension).example + "\""};
+  }
+  const std::string& value = text->get();
+  const Result<long double> si = read_quantity(value, key.dimension);
+  if (!si) return Failure{at + wrong_unit(key, value, si.error())};
+  if (!sign_fits(key.sign, *si)) {
+    return Failure{at + quoted(value) + " must be " +
+                   (key.sign == Sign::positive ? "above zero" : "zero or more")};
+  }
+  motor.*key.member = *si;
+  return {};
+}
+
+// Shortest digits for a double, all the digits an extended value needs
+// otherwise: either reads back as itself.
+std::string number_text(long double value) {
+  const double as_double = static_cast<double>(value);
+  if (static_cast<long double>(as_double) == value) return shortest_number(as_double);
+  char buffer[80];
+  std::snprintf(buffer, sizeof buffer, "%.*Le", LDBL_DECIMAL_DIG - 1, value);
+  return buffer;
+}
+
+std::string toml_string(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20 || u == 0x7F) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\u%04X", u);
+      out += code;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+std::span<const DescriptionKey> description_keys() {
+  return KEYS;
+}
+
+const DescriptionKey* find_description_key(std::string_view name) {
+  for (const DescriptionKey& key : KEYS) {
+    if (name == key.name) return &key;
+  }
+  return nullptr;
+}
+
+Result<long double> read_quantity(std::string_view text, Dimension wanted) {
+  const std::string whole = trimmed(text);
+  int significant = 0;
+  const std::size_t length = number_length(whole, significant);
+  if (length == 0) {
+    return Failure{quoted(whole) + " does not start with a number"};
+  }
+  const std::string_view number = std::string_view(whole).substr(0, length);
+  const std::optional<long double> value = parsed(number, significant > 17);
+  if (!value) return Failure{quoted(number) + " is out of range"};
+  const std::string unit_text = trimmed(std::string_view(whole).substr(length));
+  if (unit_text.empty()) {
+    return Failure{quoted(whole) + " has no unit"};
+  }
+  const Result<Unit> unit = unit_for(unit_text, wanted);
+  if (!unit) return Failure{unit.error()};
+  return *value * unit->factor;
+}
+
+Result<DescriptionReading> read_motor_description(std::string_view text) {
+  toml::table table;
+  try {
+    table = toml::parse(text);
+  } catch (const toml::parse_error& error) {
+    return Failure{where(error.source()) + ": " + std::string(error.description())};
+  }
+  DescriptionReading reading;
+  for (auto&& [name, node] : table) {
+    if (name.str() == "name") {
+      const auto* value = node.as_string();
+      if (!value)
+        return Failure{where(node.source()) + ": name: write the name as text, name = \"...\""};
+      reading.motor.name = value->get();
+      continue;
+    }
+    const DescriptionKey* key = find_description_key(name.str());
+    if (!key) {
+      reading.warnings.push_back(where(name.source()) + ": unknown key " + printable(name.str()) +
+                                 " is ignored");
+      continue;
+    }
+    if (Status taken = take_value(*key, node, reading.motor); !taken) return Failure{taken.error()};
+  }
+  return reading;
+}
+
+std::string format_motor_description(const DescribedMotor& motor) {
+  std::string text = "# A motor for pmdc, in SI units.\n";
+  if (!motor.name.empty()) text += "name = " + toml_string(motor.name) + "\n";
+  for (const DescriptionKey& key : KEYS) {
+    const DescribedMotor::Value& value = motor.*key.member;
+    if (!value) continue;
+    // A ratio is kept as a fraction and written in percent.
+    const bool percent = key.dimension == Dimension::ratio;
+    text += std::string(key.name) + " = \"" + number_text(percent ? *value * 100 : *value) + " " +
+            dimension_info(key.dimension).si_unit + "\"\n";
+  }
+  return text;
+}
+
+bool is_description_file_name(std::string_view name) {
+  if (name.size() < 5) return false;
+  std::string tail(name.substr(name.size() - 5));
+  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return tail == ".toml";
+}
+
+}  // namespace pmdc

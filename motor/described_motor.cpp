@@ -1,0 +1,162 @@
+// Every derivation runs in SI and in extended precision; each parameter is
+// rounded to a double once, in the program's unit. A value given in the
+// program's own unit comes back as the same double, since the factor it is
+// multiplied by on the way in is the one it is divided by on the way out.
+#include "motor/described_motor.h"
+
+#include <cmath>
+
+namespace pmdc {
+namespace {
+
+using X = long double;
+
+struct Constant {
+  X si = 0;
+  Source source = Source::given;
+};
+
+// KE in V*s/rad; the torque constant is its other name.
+std::optional<Constant> back_emf(const DescribedMotor& d) {
+  if (d.back_emf_constant) return Constant{*d.back_emf_constant};
+  if (d.speed_constant) return Constant{1.0L / *d.speed_constant};
+  if (d.torque_constant) return Constant{*d.torque_constant, Source::from_kt};
+  if (d.no_load_speed && d.no_load_current) {
+    return Constant{(*d.voltage - *d.terminal_resistance * *d.no_load_current) / *d.no_load_speed,
+                    Source::from_no_load};
+  }
+  return std::nullopt;
+}
+
+// FS in N*m: the no-load balance KT*I0 = FS + FD*w0, with w0 = (VS - RC*I0)/KE
+// the model's own speed at the current I0.
+std::optional<Constant> friction(const DescribedMotor& d, X KE, X KT, X FD) {
+  const X VS = *d.voltage, RC = *d.terminal_resistance;
+  if (d.friction_torque) return Constant{*d.friction_torque};
+  if (d.no_load_current) {
+    const X I0 = *d.no_load_current;
+    return Constant{KT * I0 - FD * ((VS - RC * I0) / KE), Source::from_no_load};
+  }
+  if (d.no_load_speed) {
+    const X w0 = *d.no_load_speed;
+    return Constant{KT * ((VS - KE * w0) / RC) - FD * w0, Source::from_no_load};
+  }
+  return std::nullopt;
+}
+
+std::string missing_text(const DescribedMotor& d, bool constant, bool friction) {
+  std::string text;
+  const auto add = [&text](const char* what) {
+    text += text.empty() ? "" : "; ";
+    text += what;
+  };
+  if (!d.voltage) add("the supply voltage: voltage");
+  if (!d.terminal_resistance) add("the terminal resistance: terminal_resistance");
+  if (!constant) {
+    add("a motor constant: torque_constant, speed_constant or back_emf_constant "
+        "(or no_load_speed with no_load_current)");
+  }
+  if (!friction) add("the friction: friction_torque or no_load_current (or no_load_speed)");
+  return "The motor description lacks " + text + ".";
+}
+
+double rounded(X value) {
+  return static_cast<double>(value);
+}
+
+}  // namespace
+
+Result<MotorState> motor_from_description(const DescribedMotor& d) {
+  if (!d.voltage || !d.terminal_resistance) {
+    return Failure{missing_text(d, true, true)};
+  }
+  const std::optional<Constant> KE = back_emf(d);
+  if (!KE) return Failure{missing_text(d, false, true)};
+  const Constant KT =
+      d.torque_constant ? Constant{*d.torque_constant} : Constant{KE->si, Source::from_ke};
+  const X FD = d.viscous_damping.value_or(0.0L);
+  const std::optional<Constant> FS = friction(d, KE->si, KT.si, FD);
+  if (!FS) return Failure{missing_text(d, true, false)};
+
+  MotorState m;
+  m.VS = rounded(*d.voltage);
+  m.RC = rounded(*d.terminal_resistance);
+  m.KE = rounded(KE->si / VS_PER_RAD_PER_V_PER_KRPM);
+  m.KT = rounded(KT.si / NM_PER_INOZ);
+  m.FS = rounded(FS->si / NM_PER_INOZ);
+  m.FD = rounded(FD / NMS_PER_RAD_PER_INOZ_PER_KRPM);
+  m.sources = {Source::given, KE->source, KT.source, FS->source, Source::given, Source::given};
+  return m;
+}
+
+DescribedMotor description_of(const MotorState& m, const std::string& name) {
+  DescribedMotor d;
+  d.name = name;
+  d.voltage = m.VS;
+  d.terminal_resistance = m.RC;
+  d.torque_constant = X{m.KT} * NM_PER_INOZ;
+  d.back_emf_constant = X{m.KE} * VS_PER_RAD_PER_V_PER_KRPM;
+  d.friction_torque = X{m.FS} * NM_PER_INOZ;
+  d.viscous_damping = X{m.FD} * NMS_PER_RAD_PER_INOZ_PER_KRPM;
+  return d;
+}
+
+bool CheckRow::warn() const {
+  return !(std::fabs(deviation_percent) <= WARN_PERCENT);
+}
+
+namespace {
+
+constexpr const char* UNIT_CAUSE = "a unit";
+constexpr const char* CONSTANT_CAUSE = "a unit, or a reciprocal (rpm/V is a speed constant)";
+
+void add_row(std::vector<CheckRow>& rows, const DescribedMotor::Value& listed, X computed,
+             CheckRow row) {
+  if (!listed) return;
+  row.listed = *listed;
+  row.computed = computed;
+  row.deviation_percent = static_cast<double>((computed - *listed) / *listed * 100.0L);
+  rows.push_back(row);
+}
+
+}  // namespace
+
+std::vector<CheckRow> datasheet_check(const DescribedMotor& d, const MotorState& m) {
+  const X KE = X{m.KE} * VS_PER_RAD_PER_V_PER_KRPM;
+  const X KT = X{m.KT} * NM_PER_INOZ;
+  const X FD = X{m.FD} * NMS_PER_RAD_PER_INOZ_PER_KRPM;
+  const X RC = m.RC;
+  std::vector<CheckRow> rows;
+  using D = Dimension;
+  add_row(rows, d.no_load_speed, X{m.MINRPM} * RAD_PER_S_PER_RPM,
+          {"no-load speed", "no_load_speed", D::speed, 0, 0, 0, CONSTANT_CAUSE});
+  add_row(rows, d.no_load_current, m.MINAMPS,
+          {"no-load current", "no_load_current", D::current, 0, 0, 0, UNIT_CAUSE});
+  add_row(rows, d.stall_torque, X{m.MAXINOZ} * NM_PER_INOZ,
+          {"stall torque", "stall_torque", D::torque, 0, 0, 0, CONSTANT_CAUSE});
+  add_row(rows, d.stall_current, m.MAXAMPS,
+          {"stall current", "stall_current", D::current, 0, 0, 0, UNIT_CAUSE});
+  add_row(rows, d.max_efficiency, m.MAXEFF,
+          {"max efficiency", "max_efficiency", D::ratio, 0, 0, 0, CONSTANT_CAUSE});
+  add_row(rows, d.max_efficiency_current, m.AMPEFF,
+          {"max efficiency current", "max_efficiency_current", D::current, 0, 0, 0, UNIT_CAUSE});
+  add_row(rows, d.max_output_power, X{m.MAXHP} * W_PER_HP,
+          {"max output power", "max_output_power", D::power, 0, 0, 0, CONSTANT_CAUSE});
+  // The slope of the speed against the torque: (dn/dI) / (dT/dI).
+  add_row(rows, d.speed_torque_gradient, RC / (KE * KT + FD * RC),
+          {"speed/torque gradient", "speed_torque_gradient", D::speed_torque_gradient, 0, 0, 0,
+           CONSTANT_CAUSE});
+  if (d.torque_constant && (d.back_emf_constant || d.speed_constant)) {
+    add_row(rows, d.torque_constant, KE,
+            {"torque constant against KE", "torque_constant", D::torque_constant, 0, 0, 0,
+             CONSTANT_CAUSE});
+  }
+  if (d.back_emf_constant && d.speed_constant) {
+    add_row(rows, d.speed_constant, 1.0L / KE,
+            {"speed constant against KE", "speed_constant", D::speed_constant, 0, 0, 0,
+             CONSTANT_CAUSE});
+  }
+  return rows;
+}
+
+}  // namespace pmdc
