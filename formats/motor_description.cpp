@@ -81,7 +81,7 @@ std::optional<long double> parsed(std::string_view number, bool extended) {
 
 // Outside text in double quotes. Appended, not concatenated: g++ 12 warns
 // falsely of an overlapping copy for "\"" + a temporary.
-std::string quoted(std::string_view text) {
+std::string in_quotes(std::string_view text) {
   std::string out(1, '"');
   out.append(printable(text)).append(1, '"');
   return out;
@@ -112,7 +112,7 @@ std::string wrong_unit(const DescriptionKey& key, std::string_view value, const 
     if (const std::optional<Dimension> is = dimension_with(unit->exponents)) {
       for (const DescriptionKey& other : KEYS) {
         if (other.dimension == *is && other.dimension != key.dimension) {
-          return why + ": write " + other.name + " = " + quoted(value);
+          return why + ": write " + other.name + " = " + in_quotes(value);
         }
       }
     }
@@ -139,7 +139,7 @@ Status take_value(const DescriptionKey& key, const toml::node& node, DescribedMo
   const Result<long double> si = read_quantity(value, key.dimension);
   if (!si) return Failure{at + wrong_unit(key, value, si.error())};
   if (!sign_fits(key.sign, *si)) {
-    return Failure{at + quoted(value) + " must be " +
+    return Failure{at + in_quotes(value) + " must be " +
                    (key.sign == Sign::positive ? "above zero" : "zero or more")};
   }
   motor.*key.member = *si;
@@ -192,14 +192,14 @@ Result<long double> read_quantity(std::string_view text, Dimension wanted) {
   int significant = 0;
   const std::size_t length = number_length(whole, significant);
   if (length == 0) {
-    return Failure{quoted(whole) + " does not start with a number"};
+    return Failure{in_quotes(whole) + " does not start with a number"};
   }
   const std::string_view number = std::string_view(whole).substr(0, length);
   const std::optional<long double> value = parsed(number, significant > 17);
-  if (!value) return Failure{quoted(number) + " is out of range"};
+  if (!value) return Failure{in_quotes(number) + " is out of range"};
   const std::string unit_text = trimmed(std::string_view(whole).substr(length));
   if (unit_text.empty()) {
-    return Failure{quoted(whole) + " has no unit"};
+    return Failure{in_quotes(whole) + " has no unit"};
   }
   const Result<Unit> unit = unit_for(unit_text, wanted);
   if (!unit) return Failure{unit.error()};

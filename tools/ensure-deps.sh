@@ -11,8 +11,8 @@ set -e
 need="cmake g++ make pkg-config libdeflate-dev libcairo2-dev libtomlplusplus-dev"
 [ "${PMDC_WITH_SDL:-AUTO}" = OFF ] || need="$need libsdl2-dev"
 case "${1:-test}" in
-  web) need="cmake make emscripten" ;;
-  web-test) need="cmake g++ make emscripten chromium chromium-driver python3-selenium" ;;
+  web) need="cmake make emscripten libtomlplusplus-dev" ;;
+  web-test) need="cmake g++ make emscripten libtomlplusplus-dev chromium chromium-driver python3-selenium" ;;
   run) ;;
   test) need="$need libgtest-dev libpng-dev poppler-utils cups cups-client cups-bsd cups-filters" ;;
   bench) need="$need libbenchmark-dev time" ;;
