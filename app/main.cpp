@@ -107,7 +107,9 @@ int main(int argc, char** argv) {
   if (std::optional<std::string> lost = pmdc::finish_standard_output()) {
     code = report_lost_output(code, *lost);
   }
-  // However the run went on after a signal arrived, it was the signal that ended it.
+  // However the run went on after a signal arrived, it was the signal that
+  // ended it: the process ends by it, now that the terminal is put back.
+  pmdc::end_by_arrived_signal();
   if (const int signal_number = pmdc::arrived_signal(); signal_number != 0) {
     code = pmdc::interrupted_exit_code(signal_number);
   }

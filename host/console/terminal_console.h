@@ -15,9 +15,9 @@ namespace pmdc {
 
 class TerminalConsole final : public Console {
  public:
-  // handle_signals: catch Ctrl-C, hang-up and termination so that the run
-  // ends through ProgramStop (terminal restored, window closed) instead of
-  // dying where it stands.
+  // handle_signals: catch Ctrl-C, hang-up, termination and the other ending
+  // signals so that the run ends through ProgramStop (terminal restored,
+  // window closed) instead of dying where it stands.
   explicit TerminalConsole(int in_fd = 0, int out_fd = 1, bool handle_signals = true);
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <iterator>
 
 #include "host/program_stop.h"
@@ -14,31 +15,56 @@ namespace {
 volatile std::sig_atomic_t first_signal = 0;
 volatile std::sig_atomic_t resumed = 0;
 
-constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal sent from outside whose default ends the process: the run
+// ends through its waits as for Ctrl-C, then by the signal itself.
+constexpr int ENDING_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1,
+                                  SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF,
+                                  SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
+// The program's own faults: there is no going on, only the terminal to put
+// back before the signal does what it always does.
+constexpr int FAULT_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
-// A second signal before any wait got to the first means the run is stuck
-// where nothing looks: it then ends the way the signal normally would, with
-// the terminal put back first.
-extern "C" void record_signal(int signal_number) {
-  if (first_signal != 0) {
-    terminal_rescue::restore();
-    ::signal(signal_number, SIG_DFL);
-    ::raise(signal_number);
-    return;
+bool is_ending(int signal_number) {
+  if (signal_number >= SIGRTMIN && signal_number <= SIGRTMAX) return true;
+  for (const int n : ENDING_SIGNALS) {
+    if (n == signal_number) return true;
   }
-  first_signal = signal_number;
+  return false;
 }
 
-// Ctrl-Z: the shell gets its terminal back as it was; after fg the run's
-// modes and screen come back and the picture is drawn again.
-extern "C" void stop_and_resume(int signal_number) {
+// Puts the terminal back and lets the signal end the process as it would
+// have without us; a core dump, where enabled, still comes.
+void end_by(int signal_number) {
   terminal_rescue::restore();
   ::signal(signal_number, SIG_DFL);
   sigset_t just_this;
   sigemptyset(&just_this);
   sigaddset(&just_this, signal_number);
   ::sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
-  ::raise(signal_number);  // stops here until SIGCONT
+  ::raise(signal_number);
+}
+
+// A second signal before any wait got to the first means the run is stuck
+// where nothing looks: it then ends the way the signal normally would, with
+// the terminal put back first.
+extern "C" void record_signal(int signal_number) {
+  if (first_signal != 0) {
+    end_by(signal_number);
+    return;
+  }
+  first_signal = signal_number;
+}
+
+// A fault that returns here runs again and meets the default action; one
+// sent by kill is raised again.
+extern "C" void fault(int signal_number) {
+  end_by(signal_number);
+}
+
+// Ctrl-Z: the shell gets its terminal back as it was; after fg the run's
+// modes and screen come back and the picture is drawn again.
+extern "C" void stop_and_resume(int signal_number) {
+  end_by(signal_number);  // stops here until SIGCONT
   struct sigaction again {};
   again.sa_handler = stop_and_resume;
   again.sa_flags = SA_RESTART;
@@ -48,9 +74,13 @@ extern "C" void stop_and_resume(int signal_number) {
   resumed = 1;
 }
 
-bool ignored_at_start(int signal_number) {
+// Only a signal left at its default is ours to take: one ignored when the
+// program started (nohup, a shell's background job) stays ignored, and one
+// a library or a sanitizer handles stays its.
+bool at_default(int signal_number) {
   struct sigaction current {};
-  return ::sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+  return ::sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+         (current.sa_flags & SA_SIGINFO) == 0;
 }
 
 }  // namespace
@@ -60,33 +90,32 @@ int interrupted_exit_code(int signal_number) {
 }
 
 struct SignalCatcher::Saved {
-  static constexpr std::size_t COUNT = std::size(ENDING_SIGNALS) + 1;
-  int numbers[COUNT] = {};
-  struct sigaction handlers[COUNT] = {};
-  bool installed[COUNT] = {};
+  struct sigaction handlers[NSIG] = {};
+  bool installed[NSIG] = {};
 };
 
 SignalCatcher::SignalCatcher() : saved_(new Saved) {
   first_signal = 0;
   resumed = 0;
-  for (std::size_t i = 0; i < Saved::COUNT; ++i) {
-    const bool is_stop = i == std::size(ENDING_SIGNALS);
-    const int number = is_stop ? SIGTSTP : ENDING_SIGNALS[i];
-    saved_->numbers[i] = number;
-    if (ignored_at_start(number)) continue;
+  for (int number = 1; number < NSIG; ++number) {
+    const bool is_stop = number == SIGTSTP;
+    const bool is_fault = std::find(std::begin(FAULT_SIGNALS), std::end(FAULT_SIGNALS), number) !=
+                          std::end(FAULT_SIGNALS);
+    if (!is_stop && !is_fault && !is_ending(number)) continue;
+    if (!at_default(number)) continue;
     struct sigaction action {};
-    action.sa_handler = is_stop ? stop_and_resume : record_signal;
+    action.sa_handler = is_stop ? stop_and_resume : is_fault ? fault : record_signal;
     sigemptyset(&action.sa_mask);
     // No SA_RESTART for the signals that end the run: a blocked call must come
     // back with EINTR. A stop and continue is no reason to fail a call.
     action.sa_flags = is_stop ? SA_RESTART : 0;
-    saved_->installed[i] = ::sigaction(number, &action, &saved_->handlers[i]) == 0;
+    saved_->installed[number] = ::sigaction(number, &action, &saved_->handlers[number]) == 0;
   }
 }
 
 SignalCatcher::~SignalCatcher() {
-  for (std::size_t i = 0; i < Saved::COUNT; ++i) {
-    if (saved_->installed[i]) ::sigaction(saved_->numbers[i], &saved_->handlers[i], nullptr);
+  for (int number = 1; number < NSIG; ++number) {
+    if (saved_->installed[number]) ::sigaction(number, &saved_->handlers[number], nullptr);
   }
   delete saved_;
 }
@@ -107,7 +136,9 @@ void stop_if_signalled() {
 sigset_t caught_signal_set() {
   sigset_t set;
   sigemptyset(&set);
-  for (const int number : ENDING_SIGNALS) sigaddset(&set, number);
+  for (int number = 1; number < NSIG; ++number) {
+    if (is_ending(number)) sigaddset(&set, number);
+  }
   return set;
 }
 
@@ -115,6 +146,10 @@ bool take_resumed() {
   if (resumed == 0) return false;
   resumed = 0;
   return true;
+}
+
+void end_by_arrived_signal() {
+  if (const int number = first_signal; number != 0) end_by(number);
 }
 
 }  // namespace pmdc

@@ -1,8 +1,11 @@
-// Ctrl-C, hang-up and termination requests. A handler only records the
-// signal; every wait that can block (the console, a data file or printer
-// that is a FIFO, a printer command) looks at the record when its call comes
-// back interrupted and ends the run through ProgramStop, with the exit code
-// a shell reports for the signal.
+// Ctrl-C, hang-up, termination and every other signal from outside whose
+// default ends the process. A handler only records the signal; every wait
+// that can block (the console, a data file or printer that is a FIFO, a
+// printer command) looks at the record when its call comes back
+// interrupted and ends the run through ProgramStop, so that the terminal is
+// put back, the window closed and a printer command ended; main then ends
+// the process by that same signal. A fault of the program's own (SIGSEGV,
+// SIGABRT...) puts the terminal back and ends it at once.
 #pragma once
 
 #include <csignal>
@@ -14,7 +17,8 @@ int interrupted_exit_code(int signal_number);
 
 // Installs the handlers for the life of the object and puts the previous
 // ones back afterwards. A signal that was ignored when the program started
-// (nohup, a shell's background job) stays ignored.
+// (nohup, a shell's background job) stays ignored, and one that already had
+// a handler (a sanitizer's) keeps it.
 class SignalCatcher {
  public:
   SignalCatcher();
@@ -37,6 +41,10 @@ int arrived_signal();
 
 // Throws ProgramStop with the signal's exit code once one has arrived.
 void stop_if_signalled();
+
+// Ends the process by the signal that arrived, with its default action (the
+// status a shell shows, a core dump where enabled); returns when none did.
+void end_by_arrived_signal();
 
 // The signals the handlers catch, for a wait that holds them back until it
 // is safely blocked (ppoll).

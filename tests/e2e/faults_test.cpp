@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/paths.h"
@@ -274,12 +275,11 @@ TEST(SignalsIgnoredAtStart, stay_ignored) {
   TempDir dir;
   Launch launch;
   launch.args = {DEMO_FILE};
-  launch.ignored = {SIGHUP, SIGINT};
+  launch.ignored = {SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM};
   ProgramRun run(dir.path(), launch);
   ASSERT_TRUE(run.wait_for_output(INSTRUCTIONS));
   ASSERT_TRUE(run.wait_for([&] { return run.blocked_in(KEY_WAIT); }));
-  run.signal(SIGHUP);
-  run.signal(SIGINT);
+  for (const int number : launch.ignored) run.signal(number);
   run.type("x");
   EXPECT_EQ(run.finish().code, 0);
 }
@@ -388,6 +388,72 @@ INSTANTIATE_TEST_SUITE_P(
                                    run.type("p");
                                  },
                                  128 + SIGPIPE}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct EndingCase {
+  const char* name;
+  int signal_number;
+  const char* display;  // PMDC_DISPLAY: the preview holds the alternate screen
+  const char* printer;  // PMDC_PRINTER; "p" is typed when it is a command
+};
+
+void PrintTo(const EndingCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class EndingSignal : public ::testing::TestWithParam<EndingCase> {};
+
+// Any signal whose default ends the process: the terminal as it was, no
+// printer command left running, and the process ended by that very signal.
+TEST_P(EndingSignal, puts_the_terminal_back_and_ends_the_run_by_that_signal) {
+  const EndingCase& c = GetParam();
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  TempDir dir;
+  Launch launch;
+  launch.args = {DEMO_FILE};
+  launch.in = launch.out = Stream::terminal;
+  launch.env = {{"PMDC_DISPLAY", c.display}, {"PMDC_PRINTER", c.printer}, {"TERM", "xterm"}};
+  {
+    ProgramRun run(dir.path(), launch);
+    const std::string before = modes(run.terminal());
+    ASSERT_TRUE(run.wait_for_output("text file."));
+    ASSERT_TRUE(run.wait_for([&] { return run.blocked_in(KEY_WAIT); }));
+    const bool command = c.printer[0] == '|';
+    if (command) {
+      run.type("p");
+      ASSERT_TRUE(run.wait_for([&] { return run.blocked_in(WAIT); }));
+    }
+    run.signal(c.signal_number);
+    const Ended ended = run.finish();
+    EXPECT_FALSE(ended.timed_out);
+    EXPECT_EQ(ended.signal, c.signal_number) << "exit code " << ended.code;
+    EXPECT_EQ(modes(run.terminal()), before);
+    const std::string_view shown = ended.out;
+    // The last screen switch the terminal saw leaves the alternate screen.
+    EXPECT_EQ(shown.rfind("\x1b[?1049h") == std::string_view::npos ||
+                  shown.rfind("\x1b[?1049l") > shown.rfind("\x1b[?1049h"),
+              true);
+  }
+  EXPECT_TRUE(nothing_left_running());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, EndingSignal,
+    ::testing::Values(EndingCase{"quit", SIGQUIT, "terminal", "out.prn"},
+                      EndingCase{"quit_without_a_display", SIGQUIT, "none", "out.prn"},
+                      EndingCase{"user_1", SIGUSR1, "terminal", "out.prn"},
+                      EndingCase{"user_2", SIGUSR2, "none", "out.prn"},
+                      EndingCase{"alarm", SIGALRM, "terminal", "out.prn"},
+                      EndingCase{"virtual_alarm", SIGVTALRM, "none", "out.prn"},
+                      EndingCase{"profiling", SIGPROF, "terminal", "out.prn"},
+                      EndingCase{"pipe", SIGPIPE, "terminal", "out.prn"},
+                      EndingCase{"cpu_time", SIGXCPU, "none", "out.prn"},
+                      EndingCase{"real_time", SIGRTMIN + 1, "none", "out.prn"},
+                      EndingCase{"interrupt", SIGINT, "terminal", "out.prn"},
+                      // A fault of the program's own is not gone on from.
+                      EndingCase{"abort", SIGABRT, "terminal", "out.prn"},
+                      EndingCase{"quit_while_a_command_prints", SIGQUIT, "none", "|sleep 1000"},
+                      EndingCase{"user_1_while_a_command_prints", SIGUSR1, "none", "|sleep 1000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -116,6 +116,7 @@ void set_limit(int resource, const std::optional<rlim_t>& bytes) {
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   set_limit(RLIMIT_FSIZE, launch.file_limit);
   set_limit(RLIMIT_STACK, launch.stack_limit);
+  set_limit(RLIMIT_CORE, rlim_t{0});  // a run ended by SIGQUIT leaves no core behind
   ::execve(exec.argv[0], exec.argv.data(), exec.envp.data());
   ::_exit(127);
 }
@@ -191,9 +192,9 @@ void ProgramRun::close_output_reader() {
   output_ = -1;
 }
 
-void ProgramRun::pump(int timeout_ms) {
+bool ProgramRun::pump(int timeout_ms) {
   pollfd fds[2] = {{output_, POLLIN, 0}, {error_, POLLIN, 0}};
-  if (::poll(fds, 2, timeout_ms) <= 0) return;
+  if (::poll(fds, 2, timeout_ms) <= 0) return false;
   for (int i = 0; i < 2; ++i) {
     if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
     char chunk[4096];
@@ -206,6 +207,7 @@ void ProgramRun::pump(int timeout_ms) {
       (i == 0 ? ended_.out : ended_.err).append(chunk, static_cast<std::size_t>(got));
     }
   }
+  return true;
 }
 
 bool ProgramRun::wait_for(const std::function<bool()>& condition) {
@@ -253,9 +255,14 @@ Ended ProgramRun::finish() {
     }
   }
   pid_ = -1;
-  // What it wrote last is still in the pipes (a terminal's master may say EIO instead of EOF).
-  for (int rounds = 0; rounds < 1000 && (output_ >= 0 || error_ >= 0); ++rounds) pump(10);
+  // What it wrote last is still in the pipes (a terminal's master may say EIO
+  // instead of EOF). A terminal whose side the test holds open never ends: it
+  // is read until it stays quiet.
+  for (int rounds = 0; rounds < 1000 && (output_ >= 0 || error_ >= 0); ++rounds) {
+    if (!pump(10) && terminal_output_) break;
+  }
   ended_.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  ended_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return ended_;
 }
 

@@ -36,7 +36,8 @@ struct Launch {
 struct Ended {
   std::string out;  // standard output, or what the terminal received
   std::string err;
-  int code = -1;  // exit code, or 128 + the signal that killed it
+  int code = -1;   // exit code, or 128 + the signal that killed it
+  int signal = 0;  // the signal that killed it, 0 when it exited
   bool timed_out = false;
 };
 
@@ -69,7 +70,7 @@ class ProgramRun {
   Ended finish();  // input closed, output read to its end, the program reaped
 
  private:
-  void pump(int timeout_ms);
+  bool pump(int timeout_ms);  // false when nothing came in time
 
   pid_t pid_ = -1;
   int input_ = -1;   // our end of its standard input (pipe or terminal master)

@@ -32,7 +32,8 @@ hint="P print, S save, any other key ends"
 prompt="Input data file name [Quenvali.Dat] : "
 
 # start NAME COLUMNS ROWS [ENV...]: the program in a fresh tmux session in
-# $work/NAME, stty -a saved before and after it.
+# $work/NAME, stty -a saved before and after it. A run ended by Ctrl-C ends
+# by SIGINT, which ends the shell around it too unless that shell traps it.
 start() {
   local name=$1 columns=$2 rows=$3
   shift 3
@@ -40,7 +41,7 @@ start() {
   mkdir -p "$dir"
   tm kill-session -t "$session" 2>/dev/null
   tm new-session -d -s "$session" -x "$columns" -y "$rows" \
-    "cd '$dir' && stty -a >stty.before; env -u DISPLAY -u WAYLAND_DISPLAY PMDC_DISPLAY=terminal \
+    "trap : INT; cd '$dir' && stty -a >stty.before; env -u DISPLAY -u WAYLAND_DISPLAY PMDC_DISPLAY=terminal \
      PMDC_PRINTER='$dir/printer.prn' $* '$pmdc' '$demo'; echo \$? >rc; stty -a >stty.after; \
      echo finished; sleep 60"
   wait_for 10 pane_has "$hint"
@@ -160,6 +161,17 @@ check "the program's process is found" [ -n "$program" ]
 finished
 check "SIGTERM: exit code 143" [ "$(cat "$work/terminate/rc")" = "143" ]
 restored terminate
+# Every other signal whose default ends the process, as for SIGTERM.
+for signal in QUIT USR1 ALRM PIPE XCPU; do
+  start "signal$signal" 80 24
+  shell=$(tm display -p -t "$session" '#{pane_pid}')
+  program=$(pgrep -P "$shell" | head -n1)
+  [ -n "$program" ] && kill -s "$signal" "$program"
+  finished
+  code=$((128 + $(kill -l "$signal")))
+  check "SIG$signal: exit code $code" [ "$(cat "$work/signal$signal/rc")" = "$code" ]
+  restored "signal$signal"
+done
 
 # 7. A terminal that never answers the query: the picture comes all the
 # same, after one query, and a key still ends the run.
