@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "common/shown_text.h"
+#include "formats/motor_description.h"
 #include "formats/numeric_syntax.h"
+#include "motor/units.h"
 #include "motor/winding.h"
 
 namespace pmdc {
@@ -30,7 +32,22 @@ Word split(std::string_view word) {
 
 constexpr const char* LOAD_FORMS = "current=AMPS, torque=INOZ or speed=RPM";
 
-// "current=3" and the like; an error text, or empty when it reads.
+// The dimension of a load and how many SI units its bare number's unit
+// (A, in*oz, RPM) is.
+std::pair<Dimension, long double> load_dimension(Load load) {
+  switch (load) {
+    case Load::torque:
+      return {Dimension::torque, NM_PER_INOZ};
+    case Load::speed:
+      return {Dimension::speed, RAD_PER_S_PER_RPM};
+    case Load::current:
+      break;
+  }
+  return {Dimension::current, 1.0L};
+}
+
+// "current=3", "torque=100mNm" and the like; an error text, or empty when
+// it reads.
 std::string read_load(std::string_view text, LoadRequest& request) {
   request.text = std::string(text);
   const std::size_t equals = text.find('=');
@@ -47,13 +64,22 @@ std::string read_load(std::string_view text, LoadRequest& request) {
   } else {
     return "--at " + escaped(request.text) + ": a load is " + LOAD_FORMS;
   }
+  request.output = kind.substr(0, 7) == "output_";
   const std::string_view number = text.substr(equals + 1);
   const NumberReading reading = read_number(number);
-  if (number.empty() || reading.error != 0) {
-    return "--at " + escaped(request.text) + ": " + std::string(kind) + " must be a number";
+  if (!number.empty() && reading.error == 0) {
+    request.value = reading.value;
+    return {};
   }
-  request.value = reading.value;
-  request.output = kind.substr(0, 7) == "output_";
+  // With a unit: read in SI, then in the program's own units.
+  const auto [dimension, program_unit] = load_dimension(request.load);
+  const Result<long double> si = read_quantity(number, dimension);
+  if (!si) {
+    const std::string what = "--at " + escaped(request.text) + ": " + std::string(kind);
+    if (unit_part(number).empty()) return what + " must be a number";
+    return what + ": " + escaped(si.error());
+  }
+  request.value = static_cast<double>(*si / program_unit);
   return {};
 }
 

@@ -98,13 +98,6 @@ std::string where(const toml::source_region& region) {
          std::to_string(region.begin.column);
 }
 
-// The unit part of a value: what follows its number.
-std::string_view unit_part(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  int significant = 0;
-  return text.substr(number_length(text, significant));
-}
-
 // "rpm/V is a speed constant, not a torque constant: write speed_constant =
 // ...", or the example of the unit wanted.
 std::string wrong_unit(const DescriptionKey& key, std::string_view value, const std::string& why) {
@@ -178,6 +171,16 @@ std::string toml_string(std::string_view text) {
 
 std::span<const DescriptionKey> description_keys() {
   return KEYS;
+}
+
+std::string_view unit_part(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  int significant = 0;
+  const std::size_t length = number_length(text, significant);
+  if (length == 0) return {};
+  text.remove_prefix(length);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return text;
 }
 
 const DescriptionKey* find_description_key(std::string_view name) {

@@ -38,6 +38,10 @@ const DescriptionKey* find_description_key(std::string_view name);
 // extended precision. The failure does not name a key: the caller does.
 Result<long double> read_quantity(std::string_view text, Dimension wanted);
 
+// What follows the number of a value ("mN·m" of "4.14 mN·m"); empty when
+// nothing does or the value starts with no number.
+std::string_view unit_part(std::string_view text);
+
 struct DescriptionReading {
   DescribedMotor motor;
   std::vector<std::string> warnings;  // one line each, "line 7: unknown key ..."

@@ -55,6 +55,36 @@ TEST(Options, each_option_in_both_spellings) {
   EXPECT_FALSE(o.shows_chart());
 }
 
+TEST(Options, a_load_with_a_unit_is_read_in_the_program_units) {
+  // Worked out here: an inch-ounce is 0.028349523125 kg * 9.80665 m/s^2 *
+  // 0.0254 m; one RPM is 2 pi / 60 rad/s.
+  const long double INOZ = 0.028349523125L * 9.80665L * 0.0254L;
+  const long double PI = 3.141592653589793238462643383279502884L;
+  const struct {
+    const char* text;
+    Load load;
+    long double value;
+  } cases[] = {
+      {"torque=100mNm", Load::torque, 0.1L / INOZ},
+      {"torque=0.1 N·m", Load::torque, 0.1L / INOZ},
+      {"torque=14 in·oz", Load::torque, 14},
+      {"torque=14", Load::torque, 14},
+      {"speed=3000rpm", Load::speed, 3000},
+      {"speed=3 krpm", Load::speed, 3000},
+      {"speed=100 rad/s", Load::speed, 100 / (2 * PI / 60)},
+      {"current=2500mA", Load::current, 2.5L},
+      {"current=3A", Load::current, 3},
+  };
+  for (const auto& c : cases) {
+    const ParsedOptions parsed = parse_options({"--at", c.text});
+    ASSERT_EQ(parsed.error, "") << c.text;
+    ASSERT_EQ(parsed.options.at.size(), 1u);
+    EXPECT_EQ(parsed.options.at[0].load, c.load) << c.text;
+    EXPECT_NEAR(parsed.options.at[0].value / static_cast<double>(c.value), 1.0, 1e-15) << c.text;
+    EXPECT_EQ(parsed.options.at[0].text, c.text);
+  }
+}
+
 TEST(Options, what_ends_the_chart_and_what_takes_standard_output) {
   const struct {
     const char* name;
@@ -104,8 +134,14 @@ TEST(Options, errors_name_the_word_at_fault) {
        "--at power=3: a load is current=AMPS, torque=INOZ or speed=RPM"},
       {"load_not_a_number", {"--at", "speed=fast"}, "--at speed=fast: speed must be a number"},
       {"load_with_trailing_text",
-       {"--at", "current=3A"},
-       "--at current=3A: current must be a number"},
+       {"--at", "current=3 amps"},
+       "--at current=3 amps: current: \"amps\" is no unit pmdc knows"},
+      {"load_in_a_unit_of_another_kind",
+       {"--at", "torque=3 mA"},
+       "--at torque=3 mA: torque: mA is a current, not a torque"},
+      {"load_in_a_reciprocal_unit",
+       {"--at", "speed=3 s/rad"},
+       "--at speed=3 s/rad: speed: s/rad is the reciprocal of a speed"},
       {"load_empty", {"--at", "torque="}, "--at torque=: torque must be a number"},
       {"load_beyond_a_double", {"--at", "speed=1e400"}, "--at speed=1e400: speed must be a number"},
       {"flag_with_a_value", {"--report=yes"}, "--report takes no value"},
