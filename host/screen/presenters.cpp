@@ -1,6 +1,8 @@
 // The presenters behind PMDC_DISPLAY and the choice among them.
 #include "host/screen/presenters.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <deque>
@@ -152,8 +154,9 @@ class TerminalDisplay final : public Display {
 // Auto: the first display that opens, ending with no picture at all.
 class FirstThatOpens final : public Display {
  public:
-  explicit FirstThatOpens(std::vector<std::unique_ptr<Display>> candidates)
-      : candidates_(std::move(candidates)) {}
+  // keys_typed_here: the keys come from a terminal, where someone waits.
+  FirstThatOpens(std::vector<std::unique_ptr<Display>> candidates, bool keys_typed_here)
+      : candidates_(std::move(candidates)), keys_typed_here_(keys_typed_here) {}
 
   // A display server that was named but could not be reached is said once,
   // with where the chart went instead; none named is the usual headless run.
@@ -179,7 +182,16 @@ class FirstThatOpens final : public Display {
   }
   void show(const screen::Frame& frame) override { current().show(frame); }
   bool shows_frames() const override { return current().shows_frames(); }
-  void begin_key_wait() override { current().begin_key_wait(); }
+  void begin_key_wait() override {
+    // Whoever types the key would otherwise wait on a chart they cannot see.
+    if (chosen_ == &none_ && keys_typed_here_ && !said_unseen_) {
+      report(
+          "the chart cannot be shown here (no window, and no terminal to draw it in); "
+          "a key is awaited: P prints the chart, S saves the motor data, any other key ends");
+      said_unseen_ = true;
+    }
+    current().begin_key_wait();
+  }
   void end_key_wait() override { current().end_key_wait(); }
   int refresh_ms() const override { return current().refresh_ms(); }
   void tick() override { current().tick(); }
@@ -203,6 +215,8 @@ class FirstThatOpens final : public Display {
   std::vector<std::unique_ptr<Display>> candidates_;
   NullDisplay none_;
   Display* chosen_ = nullptr;
+  bool keys_typed_here_ = false;
+  bool said_unseen_ = false;
 };
 
 class UnavailableWindow final : public Display {
@@ -244,7 +258,7 @@ std::unique_ptr<Display> make_display(const DisplaySettings& settings, std::stri
     // probe now would start and stop the video system once more for nothing.
     if (auto window = make_window(true)) candidates.push_back(std::move(window));
     if (settings.console_is_terminal) candidates.push_back(std::make_unique<TerminalDisplay>(true));
-    return std::make_unique<FirstThatOpens>(std::move(candidates));
+    return std::make_unique<FirstThatOpens>(std::move(candidates), ::isatty(STDIN_FILENO) == 1);
   }
   error = "PMDC_DISPLAY must be window, terminal, none or auto, not \"" +
           escaped(settings.display) + "\"";

@@ -733,3 +733,62 @@ TEST(WithoutProc, the_save_the_results_and_the_screenshot_are_written) {
 
 }  // namespace
 }  // namespace pmdc::testing
+
+namespace pmdc::testing {
+namespace {
+
+// --- A chart nobody can see -------------------------------------------------------
+
+const std::string UNSEEN =
+    "pmdc: the chart cannot be shown here (no window, and no terminal to draw it in); a key is "
+    "awaited: P prints the chart, S saves the motor data, any other key ends\n";
+
+struct UnseenCase {
+  const char* name;
+  Stream in;
+  std::string keys;
+  std::string err;  // on standard error besides the transcript
+};
+
+void PrintTo(const UnseenCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class UnseenChart : public ::testing::TestWithParam<UnseenCase> {};
+
+// Output to a pipe (a tee), no display server: whoever types is told once
+// what is awaited; a script that pipes its keys is not.
+TEST_P(UnseenChart, is_said_once_where_someone_types_the_key) {
+  const UnseenCase& c = GetParam();
+  TempDir dir;
+  Launch launch;
+  launch.args = {DEMO_FILE};
+  launch.in = c.in;
+  launch.env = {{"PMDC_DISPLAY", "auto"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+  Launch plain = launch;
+  plain.env["PMDC_DISPLAY"] = "none";
+  const auto run_with = [&](const Launch& l, const std::string& folder) {
+    std::filesystem::create_directory(dir.path(folder));
+    ProgramRun run(dir.path(folder), l);
+    EXPECT_TRUE(run.wait_for([&] { return run.blocked_in(KEY_WAIT); }));
+    run.type(c.keys);
+    return run.finish();
+  };
+  const Ended reference = run_with(plain, "none");
+  const Ended ended = run_with(launch, "auto");
+  EXPECT_EQ(ended.code, 0);
+  EXPECT_EQ(ended.out, reference.out);
+  EXPECT_EQ(reference.err, "");
+  EXPECT_EQ(ended.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, UnseenChart,
+                         ::testing::Values(UnseenCase{"a_key_from_the_terminal", Stream::terminal,
+                                                      "x", UNSEEN},
+                                           UnseenCase{"a_name_saved_from_the_terminal",
+                                                      Stream::terminal, "sm.dat\n", UNSEEN},
+                                           UnseenCase{"keys_from_a_pipe", Stream::pipe, "x", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pmdc::testing
