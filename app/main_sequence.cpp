@@ -35,18 +35,6 @@ std::uint8_t upper_case(std::uint8_t code) {
   return code >= 'a' && code <= 'z' ? static_cast<std::uint8_t>(code - 32) : code;
 }
 
-// The what-if options on the solved motor; what cannot run stops as a
-// motor that cannot be solved does.
-std::vector<std::string> run_what_if(Console& console, MotorState& motor, const Options& options) {
-  try {
-    Result<std::vector<std::string>> changes = run_as_asked(motor, options);
-    if (!changes) stop_with(console, changes.error());
-    return std::move(changes).value();
-  } catch (const MotorFailure& failure) {
-    stop_with(console, failure.what());
-  }
-}
-
 constexpr const char* USAGE =
     "Usage: pmdc [OPTIONS] [motor-data-file]\n"
     "       pmdc --compare [OPTIONS] FILE...\n"
@@ -131,6 +119,16 @@ void say_what_was_done(Console& console, const Printer& printer, const MotorFile
 }
 
 }  // namespace
+
+std::vector<std::string> run_what_if(Console& console, MotorState& motor, const Options& options) {
+  try {
+    Result<std::vector<std::string>> changes = run_as_asked(motor, options);
+    if (!changes) stop_with(console, changes.error());
+    return std::move(changes).value();
+  } catch (const MotorFailure& failure) {
+    stop_with(console, failure.what());
+  }
+}
 
 Settings settings_from_environment() {
   Settings settings;

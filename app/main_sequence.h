@@ -49,6 +49,10 @@ std::uint8_t GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, cons
                                 MotorFile& file, const Settings& settings, const std::string& title,
                                 const std::string& window_title, const MotorState& saved);
 
+// The what-if options on the solved motor (app/what_if.h); what cannot run
+// stops as a motor that cannot be solved does. The lines say what changed.
+std::vector<std::string> run_what_if(Console& console, MotorState& motor, const Options& options);
+
 // "pmdc - FILE", or "pmdc" without a data file.
 std::string window_title(const std::optional<std::string>& data_file);
 

@@ -90,12 +90,21 @@ std::optional<double> number_in(std::string_view text) {
   return reading.value;
 }
 
+// One voltage, or for a comparison a list of them: 12,18,24.
 std::string read_supply(std::string_view text, Options& o) {
-  const std::optional<double> volts = number_in(text);
-  if (!volts || !(*volts > 0)) {
-    return "--supply " + escaped(text) + ": the supply is a voltage above zero";
+  o.supplies.clear();
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::string_view one = text.substr(start, comma - start);
+    const std::optional<double> volts = number_in(one);
+    if (!volts || !(*volts > 0)) {
+      return "--supply " + escaped(text) + ": the supply is a voltage above zero";
+    }
+    o.supplies.push_back(*volts);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
   }
-  o.supply_V = volts;
+  o.supply_V = o.supplies.front();
   return {};
 }
 
@@ -153,6 +162,10 @@ class Parser {
     }
     if (!result_.error.empty()) return result_;
     if (result_.options.compare) return take_motor_files();
+    if (result_.options.supplies.size() > 1) {
+      fail("--supply takes one voltage; a list of them is for --compare");
+      return result_;
+    }
     if (next_ < args_.size()) result_.options.data_file = args_[next_++];
     warn_about_later_options();
     check_standard_output();

@@ -39,6 +39,9 @@ struct Options {
   // What-if: the motor run at another supply, or with its winding at
   // another temperature; a gearbox given here rather than in the file.
   std::optional<double> supply_V;
+  // Every voltage of --supply: one, or for a comparison several (each
+  // motor is compared at each); supply_V is the first.
+  std::vector<double> supplies;
   std::optional<double> winding_C;
   std::optional<Gear> gear;
 

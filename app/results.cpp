@@ -97,21 +97,19 @@ std::string ResultOutputs::open(const Options& options) {
   return error;
 }
 
-std::optional<SizedPoint> ResultOutputs::point_for(Console& console, const MotorState& motor,
-                                                   const LoadRequest& request) const {
+Result<SizedPoint> point_at_load(const MotorState& motor, const LoadRequest& request,
+                                 bool winding_held) {
   const double value =
       at_printed_limit(motor_value(motor, request), load_range(motor, request.load));
   const std::optional<OperatingPoint> point = operating_point_at(motor, request.load, value);
   if (!point) {
     const std::optional<Gear> gear = request.output ? motor.gear : std::nullopt;
-    bell_line(console, "--at " + escaped(request.text) +
-                           ": outside the operating envelope, where " +
-                           range_text(request.load, load_range(motor, request.load), gear) + ".");
-    return std::nullopt;
+    return Failure{"--at " + escaped(request.text) + ": outside the operating envelope, where " +
+                   range_text(request.load, load_range(motor, request.load), gear) + "."};
   }
   // A winding held at a temperature by the options stays there; otherwise
   // the point is where the winding settles.
-  if (!motor.thermal || options_.winding_C) return sized_point(motor, *point);
+  if (!motor.thermal || winding_held) return sized_point(motor, *point);
   const SteadyPoint steady = steady_point_at(motor, request.load, value);
   switch (steady.kind) {
     case SteadyPoint::Kind::steady:
@@ -121,10 +119,19 @@ std::optional<SizedPoint> ResultOutputs::point_for(Console& console, const Motor
     case SteadyPoint::Kind::outside:
       break;
   }
-  bell_line(console, "--at " + escaped(request.text) +
-                         ": outside the operating envelope of the motor with its winding at the "
-                         "temperature that load would bring.");
-  return std::nullopt;
+  return Failure{"--at " + escaped(request.text) +
+                 ": outside the operating envelope of the motor with its winding at the "
+                 "temperature that load would bring."};
+}
+
+std::optional<SizedPoint> ResultOutputs::point_for(Console& console, const MotorState& motor,
+                                                   const LoadRequest& request) const {
+  Result<SizedPoint> point = point_at_load(motor, request, options_.winding_C.has_value());
+  if (!point) {
+    bell_line(console, point.error());
+    return std::nullopt;
+  }
+  return std::move(point).value();
 }
 
 int ResultOutputs::deliver(Console& console, const MotorState& motor,

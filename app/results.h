@@ -12,6 +12,7 @@
 
 #include "app/description_input.h"
 #include "app/options.h"
+#include "common/result.h"
 #include "host/console/console.h"
 #include "host/files/output_file.h"
 #include "motor/motor_state.h"
@@ -21,6 +22,12 @@ namespace pmdc {
 
 // Writes all of a text to standard output: nullopt, or the reason it failed.
 using StandardOutput = std::function<std::optional<std::string>(std::string_view)>;
+
+// The point of one --at load on the motor as run, with the winding at its
+// steady temperature unless the options hold it (winding_held); or the
+// line that says why there is none (the load lies outside the envelope).
+Result<SizedPoint> point_at_load(const MotorState& motor, const LoadRequest& request,
+                                 bool winding_held);
 
 class ResultOutputs {
  public:

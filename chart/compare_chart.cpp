@@ -18,9 +18,10 @@ constexpr std::uint16_t FRAME_COLOUR = 15;  // white
 constexpr std::uint16_t SCALE = 40;         // pixels per labelled division
 constexpr std::uint16_t CELL = 8;           // the font's cell
 constexpr std::uint16_t LEGEND_ROW = 12;
-constexpr std::uint16_t SAMPLE_LENGTH = 16;  // the line beside a legend's name
-constexpr std::size_t LEGEND_NAME = 16;      // characters of a name in the legend
-constexpr std::uint16_t CROSSING = 2;        // half the side of a crossing's square
+constexpr std::uint16_t SAMPLE_LENGTH = 16;     // the line beside a legend's name
+constexpr std::size_t LEGEND_NAME = 16;         // characters of a name in the legend
+constexpr std::uint16_t CROSSING = 2;           // half the side of a crossing's square
+constexpr std::uint16_t LIMIT_HALF_HEIGHT = 5;  // of the bar that marks a continuous limit
 
 void out_text(Bgi& bgi, int x, int y, std::string_view text) {
   bgi.OutTextXY(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), text);
@@ -105,6 +106,23 @@ void draw_marker(const CHARTCONTEXT& c, Bgi& bgi, GRAPHICS::Raster& raster,
   out_text(bgi, left, c.MINY - 18, marker.label);
 }
 
+void draw_bar(GRAPHICS::Raster& raster, int x, int y) {
+  raster.DRAWRECTANGLE(
+      static_cast<std::uint16_t>(x - 1), static_cast<std::uint16_t>(y - LIMIT_HALF_HEIGHT),
+      static_cast<std::uint16_t>(x + 1), static_cast<std::uint16_t>(y + LIMIT_HALF_HEIGHT));
+}
+
+// A bar across the speed line at the continuous limit's torque.
+void draw_limit(const CHARTCONTEXT& c, GRAPHICS::Raster& raster, const ChartedMotor& m,
+                std::uint16_t colour) {
+  if (!m.limit_INOZ) return;
+  const std::optional<OperatingPoint> p = operating_point_at(*m.motor, Load::torque, *m.limit_INOZ);
+  if (!p) return;
+  raster.SETBITPATTERN(SOLID_PATTERN);
+  raster.SETPIXELCOLOR(static_cast<std::uint8_t>(colour));
+  draw_bar(raster, across(c, *m.limit_INOZ), down(c, p->RPM, c.SCALERPM));
+}
+
 std::string word_text(unsigned value) {
   return std::to_string(static_cast<std::uint16_t>(value));
 }
@@ -141,16 +159,18 @@ void draw_sample(GRAPHICS::Raster& raster, int x, int y, std::uint16_t colour,
 // its colour; under them, which line is which.
 void draw_legend(const CHARTCONTEXT& c, Bgi& bgi, GRAPHICS::Raster& raster,
                  const std::vector<ChartedMotor>& motors) {
-  std::size_t longest = std::string_view("RPM  EFF").size();
+  std::size_t longest = std::string_view("CONTINUOUS LIMIT").size();
   for (const ChartedMotor& m : motors)
     longest = std::max(longest, fitted(m.name, LEGEND_NAME).size());
   const int width = SAMPLE_LENGTH + CELL + static_cast<int>(CELL * longest);
   const int left = c.MAXX - 8 - width;
+  const bool limits = std::any_of(motors.begin(), motors.end(),
+                                  [](const ChartedMotor& m) { return m.limit_INOZ.has_value(); });
   const auto row_top = [&](std::size_t i) { return c.MINY + 8 + static_cast<int>(LEGEND_ROW * i); };
   raster.SETBITPATTERN(SOLID_PATTERN);
   BLACKBEHINDTEXT(raster, static_cast<std::uint16_t>(left - 4),
                   static_cast<std::uint16_t>(row_top(0) - 4), static_cast<std::uint16_t>(width + 6),
-                  static_cast<std::uint16_t>(LEGEND_ROW * (motors.size() + 1) + 4));
+                  static_cast<std::uint16_t>(LEGEND_ROW * (motors.size() + (limits ? 2 : 1)) + 4));
   for (std::size_t i = 0; i < motors.size(); ++i) {
     draw_sample(raster, left, row_top(i) + 3, MOTOR_COLOURS[i], SOLID_PATTERN);
     bgi.SetColor(MOTOR_COLOURS[i]);
@@ -164,6 +184,12 @@ void draw_legend(const CHARTCONTEXT& c, Bgi& bgi, GRAPHICS::Raster& raster,
   draw_sample(raster, efficiency_at, key + 3, FRAME_COLOUR, DASHED_PATTERN);
   out_text(bgi, efficiency_at + SAMPLE_LENGTH + CELL, key, "EFF");
   raster.SETBITPATTERN(SOLID_PATTERN);
+  if (limits) {
+    const int limit_row = row_top(motors.size() + 1);
+    raster.SETPIXELCOLOR(static_cast<std::uint8_t>(FRAME_COLOUR));
+    draw_bar(raster, left + SAMPLE_LENGTH / 2, limit_row + 3);
+    out_text(bgi, left + SAMPLE_LENGTH + CELL, limit_row, "CONTINUOUS LIMIT");
+  }
 }
 
 }  // namespace
@@ -198,6 +224,7 @@ void draw_comparison_chart(Bgi& bgi, GRAPHICS::Raster& raster,
     draw_speed(c, raster, *shown[i].motor, MOTOR_COLOURS[i]);
     draw_efficiency(c, raster, *shown[i].motor, MOTOR_COLOURS[i]);
   }
+  for (std::size_t i = 0; i < shown.size(); ++i) draw_limit(c, raster, shown[i], MOTOR_COLOURS[i]);
   for (const TorqueMarker& marker : markers) draw_marker(c, bgi, raster, shown, marker);
   raster.SETBITPATTERN(SOLID_PATTERN);
   draw_axis_labels(c, bgi);

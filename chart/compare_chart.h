@@ -32,6 +32,9 @@ inline constexpr std::uint16_t DASHED_PATTERN = 0xFF00;
 struct ChartedMotor {
   const MotorState* motor;  // solved, with its envelope
   std::string name;         // the legend's text: printable, cut to fit by the chart
+  // The continuous limit's torque, marked on the speed line where it lies
+  // within the stall torque.
+  std::optional<double> limit_INOZ = std::nullopt;
 };
 
 struct TorqueMarker {

@@ -2,10 +2,13 @@
 // them, so that a row reads back to the doubles of a single run.
 #include "app/compare/catalogue.h"
 
+#include <algorithm>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "formats/curve_data.h"
+#include "motor/thermal.h"
 #include "motor/units.h"
 
 namespace pmdc {
@@ -38,40 +41,116 @@ std::vector<TableField> motor_fields(const MotorState& m) {
   };
 }
 
+// Gear and continuous limit, where the motor has them.
+std::vector<TableField> sizing_fields(const MotorState& m) {
+  std::vector<TableField> fields;
+  if (m.gear) {
+    fields.push_back({"gear_ratio", m.gear->ratio});
+    fields.push_back({"gear_efficiency_percent", percent_from_fraction(m.gear->efficiency)});
+  }
+  if (const std::optional<ContinuousLimit> c = continuous_limit(m)) {
+    fields.push_back({"continuous_limit_current_A", c->AMPS});
+    fields.push_back({"continuous_limit_torque_inoz", c->INOZ});
+    fields.push_back({"continuous_limit_torque_mNm", mnm_from_inoz(c->INOZ)});
+    fields.push_back({"continuous_limit_speed_rpm", c->RPM});
+    fields.push_back({"continuous_limit_winding_temperature_C", c->winding_C});
+  }
+  return fields;
+}
+
 constexpr const char* TEXT_KEYS[] = {"name", "file", "status", "message"};
 constexpr std::size_t MESSAGE_KEY = 3;  // null for a motor that did not fail
 
-struct Row {
-  std::vector<std::string> texts;  // TEXT_KEYS in order
-  std::vector<std::optional<double>> numbers;
+// A number, a literal (true, false; null is an empty cell) or nothing.
+struct Cell {
+  std::string key;
+  double value = 0;
+  const char* literal = nullptr;
 };
 
-std::vector<std::string> number_keys(const std::vector<LoadRequest>& loads) {
-  std::vector<std::string> keys;
-  for (const TableField& f : motor_fields(MotorState{})) keys.emplace_back(f.key);
-  for (const LoadRequest& load : loads) {
-    for (const TableField& f : point_fields(OperatingPoint{}))
-      keys.push_back(load.text + " " + f.key);
+std::vector<Cell> cells_of(const ComparedMotor& m, const std::vector<LoadRequest>& loads) {
+  std::vector<Cell> cells;
+  const auto add = [&cells](const std::string& prefix, const std::vector<TableField>& fields) {
+    for (const TableField& f : fields) cells.push_back({prefix + f.key, f.value, f.literal});
+  };
+  if (m.failed()) {
+    add("", motor_fields(MotorState{}));
+    for (const LoadRequest& load : loads) add(load.text + " ", point_fields(OperatingPoint{}));
+    for (Cell& cell : cells) cell.literal = "null";
+    return cells;
   }
-  return keys;
+  add("", motor_fields(*m.motor));
+  add("", sizing_fields(*m.motor));
+  for (std::size_t i = 0; i < loads.size(); ++i) {
+    const std::size_t first = cells.size();
+    add(loads[i].text + " ",
+        m.points[i] ? point_fields(*m.points[i]) : point_fields(OperatingPoint{}));
+    if (!m.points[i]) {
+      for (std::size_t k = first; k < cells.size(); ++k) cells[k].literal = "null";
+    }
+  }
+  return cells;
 }
 
-Row row_of(const ComparedMotor& m, std::size_t loads) {
-  Row row{{m.name, m.file, m.failed() ? "failed" : "ok", m.failure}, {}};
-  const std::size_t per_point = point_fields(OperatingPoint{}).size();
-  if (m.failed()) {
-    row.numbers.resize(motor_fields(MotorState{}).size() + loads * per_point);
-    return row;
-  }
-  for (const TableField& f : motor_fields(*m.motor)) row.numbers.emplace_back(f.value);
-  for (const std::optional<OperatingPoint>& point : m.points) {
-    if (!point) {
-      row.numbers.resize(row.numbers.size() + per_point);
-      continue;
+// The columns of every motor's cells, each new one after the column it
+// follows in its own motor's row: motors without a gear or thermal data
+// share the columns of those that have them.
+class Columns {
+ public:
+  void add(const std::vector<Cell>& cells) {
+    if (same_as_last(cells)) return;
+    std::size_t after = 0;
+    for (const Cell& cell : cells) {
+      auto at = std::find(keys_.begin(), keys_.end(), cell.key);
+      if (at == keys_.end())
+        at = keys_.insert(keys_.begin() + static_cast<std::ptrdiff_t>(after), cell.key);
+      after = static_cast<std::size_t>(at - keys_.begin()) + 1;
     }
-    for (const TableField& f : point_fields(*point)) row.numbers.emplace_back(f.value);
+    last_.clear();
+    for (const Cell& cell : cells) last_.push_back(cell.key);
   }
-  return row;
+  const std::vector<std::string>& keys() const { return keys_; }
+
+ private:
+  bool same_as_last(const std::vector<Cell>& cells) const {
+    if (cells.size() != last_.size()) return false;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (cells[i].key != last_[i]) return false;
+    }
+    return true;
+  }
+  std::vector<std::string> keys_;
+  std::vector<std::string> last_;
+};
+
+struct Table {
+  std::vector<std::string> keys;
+  std::vector<std::vector<Cell>> rows;  // each as wide as keys, in their order
+};
+
+Table table_of(const std::vector<ComparedMotor>& motors, const std::vector<LoadRequest>& loads) {
+  Table table;
+  Columns columns;
+  for (const ComparedMotor& m : motors) {
+    table.rows.push_back(cells_of(m, loads));
+    columns.add(table.rows.back());
+  }
+  table.keys = columns.keys();
+  for (std::vector<Cell>& row : table.rows) {
+    if (row.size() == table.keys.size()) continue;
+    std::vector<Cell> wide(table.keys.size());
+    for (std::size_t k = 0; k < wide.size(); ++k) wide[k] = {table.keys[k], 0, "null"};
+    for (Cell& cell : row) {
+      const auto at = std::find(table.keys.begin(), table.keys.end(), cell.key);
+      wide[static_cast<std::size_t>(at - table.keys.begin())] = std::move(cell);
+    }
+    row = std::move(wide);
+  }
+  return table;
+}
+
+std::vector<std::string> texts_of(const ComparedMotor& m) {
+  return {m.name, m.file, m.failed() ? "failed" : "ok", m.failure};
 }
 
 // RFC 4180: a field with a comma, a quote or a line end is quoted, its
@@ -86,30 +165,39 @@ std::string csv_field(const std::string& text) {
   return out + "\"";
 }
 
+std::string csv_cell(const Cell& cell) {
+  if (!cell.literal) return shortest_number(cell.value);
+  return std::string_view(cell.literal) == "null" ? std::string() : std::string(cell.literal);
+}
+
+std::string json_cell(const Cell& cell) {
+  return cell.literal ? std::string(cell.literal) : json_number(cell.value);
+}
+
 }  // namespace
 
 std::string catalogue_csv(const std::vector<ComparedMotor>& motors,
                           const std::vector<LoadRequest>& loads) {
+  const Table table = table_of(motors, loads);
   std::string out;
   for (const char* key : TEXT_KEYS) {
     out += key;
     out += ',';
   }
-  const std::vector<std::string> keys = number_keys(loads);
-  for (std::size_t i = 0; i < keys.size(); ++i) {
+  for (std::size_t i = 0; i < table.keys.size(); ++i) {
     if (i) out += ',';
-    out += csv_field(keys[i]);
+    out += csv_field(table.keys[i]);
   }
   out += "\r\n";
-  for (const ComparedMotor& motor : motors) {
-    const Row row = row_of(motor, loads.size());
-    for (const std::string& text : row.texts) {
+  for (std::size_t r = 0; r < motors.size(); ++r) {
+    for (const std::string& text : texts_of(motors[r])) {
       out += csv_field(text);
       out += ',';
     }
-    for (std::size_t i = 0; i < row.numbers.size(); ++i) {
+    const std::vector<Cell>& row = table.rows[r];
+    for (std::size_t i = 0; i < row.size(); ++i) {
       if (i) out += ',';
-      if (row.numbers[i]) out += shortest_number(*row.numbers[i]);
+      out += csv_cell(row[i]);
     }
     out += "\r\n";
   }
@@ -118,22 +206,22 @@ std::string catalogue_csv(const std::vector<ComparedMotor>& motors,
 
 std::string catalogue_json(const std::vector<ComparedMotor>& motors,
                            const std::vector<LoadRequest>& loads) {
-  const std::vector<std::string> keys = number_keys(loads);
+  const Table table = table_of(motors, loads);
   std::string out = "[";
   const char* separator = "\n";
-  for (const ComparedMotor& motor : motors) {
-    const Row row = row_of(motor, loads.size());
+  for (std::size_t r = 0; r < motors.size(); ++r) {
     out += separator;
     out += "  {";
-    for (std::size_t i = 0; i < row.texts.size(); ++i) {
+    const std::vector<std::string> texts = texts_of(motors[r]);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
       out += json_string(TEXT_KEYS[i]) + ": ";
-      out += i == MESSAGE_KEY && !motor.failed() ? "null" : json_string(row.texts[i]);
+      out += i == MESSAGE_KEY && !motors[r].failed() ? "null" : json_string(texts[i]);
       out += ", ";
     }
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      out += json_string(keys[i]) + ": " +
-             (row.numbers[i] ? json_number(*row.numbers[i]) : std::string("null"));
-      out += i + 1 < keys.size() ? ", " : "";
+    const std::vector<Cell>& row = table.rows[r];
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      out += json_string(row[i].key) + ": " + json_cell(row[i]);
+      out += i + 1 < row.size() ? ", " : "";
     }
     out += "}";
     separator = ",\n";

@@ -16,6 +16,8 @@
 #include "common/shown_text.h"
 #include "formats/report.h"
 #include "host/program_stop.h"
+#include "motor/gear.h"
+#include "motor/thermal.h"
 #include "motor/units.h"
 #include "pc/raster/GRAPHICS.h"
 
@@ -41,16 +43,26 @@ std::vector<ChartedMotor> charted(const std::vector<ComparedMotor>& motors) {
   std::vector<ChartedMotor> shown;
   for (const ComparedMotor& m : motors) {
     if (!m.failed() && shown.size() < MAX_CHARTED_MOTORS) {
-      shown.push_back({&*m.motor, printable(m.name)});
+      const std::optional<ContinuousLimit> limit = continuous_limit(*m.motor);
+      std::optional<double> limit_INOZ;
+      if (limit && !limit->beyond_stall) limit_INOZ = limit->INOZ;
+      shown.push_back({&*m.motor, printable(m.name), limit_INOZ});
     }
   }
   return shown;
 }
 
-std::vector<TorqueMarker> markers(const std::vector<LoadRequest>& loads) {
+// Torque loads; one behind a gear where the command line's gear sets the
+// same motor torque for every motor.
+std::vector<TorqueMarker> markers(const Options& options) {
   std::vector<TorqueMarker> shown;
-  for (const LoadRequest& load : loads) {
-    if (load.load == Load::torque) shown.push_back({load.value, printable(load.text)});
+  for (const LoadRequest& load : options.at) {
+    if (load.load != Load::torque) continue;
+    if (!load.output) {
+      shown.push_back({load.value, printable(load.text)});
+    } else if (options.gear) {
+      shown.push_back({motor_torque_for_output(*options.gear, load.value), printable(load.text)});
+    }
   }
   return shown;
 }
@@ -125,7 +137,7 @@ int run_comparison(Machine& machine, const Options& options, ResultOutputs& outp
                    "pmdc: the chart shows the first %zu of %zu motors; --report lists them all\n",
                    shown.size(), computed);
     }
-    const int chart_code = show_chart(machine, settings, shown, markers(options.at));
+    const int chart_code = show_chart(machine, settings, shown, markers(options));
     return code != 0 ? code : chart_code;
   } catch (const ProgramStop& stop) {
     return stop.code;

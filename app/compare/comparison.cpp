@@ -1,9 +1,15 @@
 #include "app/compare/comparison.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "app/acquisition.h"
 #include "app/compare/motor_console.h"
 #include "app/data_file_input.h"
+#include "app/main_sequence.h"
+#include "app/results.h"
 #include "common/shown_text.h"
+#include "formats/report.h"
 #include "host/program_stop.h"
 #include "host/signals/signals.h"
 
@@ -14,16 +20,18 @@ std::string motor_heading(std::size_t number, std::size_t count, const std::stri
          printable(file) + ":";
 }
 
-ComparedMotor compare_one(Console& console, const std::string& file,
-                          const std::vector<LoadRequest>& loads, const std::string& heading) {
+ComparedMotor compare_one(Console& console, const std::string& file, const Options& options,
+                          const std::string& heading) {
   ComparedMotor compared{file, file, std::nullopt, {}, {}};
   MotorConsole motor_console(console, heading);
   try {
     MotorState motor;
     MotorFile motor_file;
     acquire_motor(motor_console, motor, motor_file, file);
-    for (const LoadRequest& load : loads) {
-      compared.points.push_back(operating_point_at(motor, load.load, load.value));
+    run_what_if(motor_console, motor, options);
+    for (const LoadRequest& load : options.at) {
+      Result<SizedPoint> point = point_at_load(motor, load, options.winding_C.has_value());
+      compared.points.push_back(point ? std::optional(std::move(point).value()) : std::nullopt);
     }
     compared.motor = motor;
   } catch (const ProgramStop& stop) {
@@ -37,11 +45,18 @@ ComparedMotor compare_one(Console& console, const std::string& file,
 
 std::vector<ComparedMotor> compare_motors(Console& console, const Options& options) {
   std::vector<ComparedMotor> motors;
-  motors.reserve(options.motor_files.size());
-  const std::size_t count = options.motor_files.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string& file = options.motor_files[i];
-    motors.push_back(compare_one(console, file, options.at, motor_heading(i + 1, count, file)));
+  const std::size_t supplies = std::max<std::size_t>(1, options.supplies.size());
+  const std::size_t count = options.motor_files.size() * supplies;
+  motors.reserve(count);
+  Options as_run = options;
+  for (const std::string& file : options.motor_files) {
+    for (std::size_t s = 0; s < supplies; ++s) {
+      const std::size_t number = motors.size() + 1;
+      if (supplies > 1) as_run.supply_V = options.supplies[s];
+      motors.push_back(compare_one(console, file, as_run, motor_heading(number, count, file)));
+      if (supplies > 1)
+        motors.back().name = file + " at " + report_number(options.supplies[s]) + " V";
+    }
   }
   return motors;
 }

@@ -12,6 +12,7 @@
 #include "host/console/console.h"
 #include "motor/motor_state.h"
 #include "motor/operating_point.h"
+#include "motor/sized_point.h"
 
 namespace pmdc {
 
@@ -21,19 +22,22 @@ struct ComparedMotor {
   // Unset when the motor failed; failure then holds the line that said why.
   std::optional<MotorState> motor;
   std::string failure;
-  // One per --at, in order; unset where the load lies outside the envelope.
-  std::vector<std::optional<OperatingPoint>> points;
+  // One per --at, in order; unset where the load lies outside the envelope
+  // (or, for a load behind a gear, the motor has none).
+  std::vector<std::optional<SizedPoint>> points;
 
   bool failed() const { return !motor.has_value(); }
 };
 
-// One motor: acquired, solved and its loads looked up on the console given.
-// A motor that stops (no file, a stall, input that ended) is returned
-// failed, with the stop's line; a stop by a signal ends the run as always.
-ComparedMotor compare_one(Console& console, const std::string& file,
-                          const std::vector<LoadRequest>& loads, const std::string& heading);
+// One motor: acquired, solved, run as the options ask (--supply and the
+// like) and its loads looked up, on the console given. A motor that stops
+// (no file, a stall, input that ended) is returned failed, with the stop's
+// line; a stop by a signal ends the run as always.
+ComparedMotor compare_one(Console& console, const std::string& file, const Options& options,
+                          const std::string& heading);
 
-// Every motor the options name, in their order.
+// Every motor the options name, in their order; with a list of supply
+// voltages, each motor at each of them in turn.
 std::vector<ComparedMotor> compare_motors(Console& console, const Options& options);
 
 // The heading before the first prompt of motor number (from 1) of count.

@@ -8,6 +8,7 @@
 
 #include "common/shown_text.h"
 #include "formats/report.h"
+#include "motor/thermal.h"
 #include "motor/units.h"
 
 namespace pmdc {
@@ -81,6 +82,44 @@ constexpr PointRow POINT_ROWS[] = {
     {"efficiency %", [](const OperatingPoint& p) { return percent_from_fraction(p.EFF); }},
 };
 
+// The rows a sized point adds, each a text (empty where the point has no
+// such value).
+struct SizedRow {
+  const char* label;
+  std::string (*text)(const SizedPoint&);
+};
+
+const std::vector<SizedRow>& shaft_rows() {
+  static const std::vector<SizedRow> rows{
+      {"output shaft rpm",
+       [](const SizedPoint& p) { return p.shaft ? report_number(p.shaft->RPM) : std::string(); }},
+      {"output shaft mN*m",
+       [](const SizedPoint& p) {
+         return p.shaft ? report_number(mnm_from_inoz(p.shaft->INOZ)) : std::string();
+       }},
+  };
+  return rows;
+}
+
+const std::vector<SizedRow>& heat_rows() {
+  static const std::vector<SizedRow> rows{
+      {"winding C",
+       [](const SizedPoint& p) {
+         if (!p.heat) return std::string();
+         return p.heat->winding_C ? report_number(*p.heat->winding_C) : std::string("runaway");
+       }},
+      {"of the limit %",
+       [](const SizedPoint& p) {
+         return p.heat ? report_number(p.heat->percent_of_limit) : std::string();
+       }},
+      {"continuous",
+       [](const SizedPoint& p) {
+         return p.heat ? std::string(p.heat->continuous ? "yes" : "no") : std::string();
+       }},
+  };
+  return rows;
+}
+
 class Block {
  public:
   explicit Block(std::vector<const ComparedMotor*> motors) : motors_(std::move(motors)) {}
@@ -110,16 +149,70 @@ class Block {
       });
     }
   }
-  void point(std::size_t load) {
+  void point(std::size_t load, const LoadRequest& request) {
     for (const PointRow& row : POINT_ROWS) {
       const bool first = &row == &POINT_ROWS[0];
       line(row.label, [&](const ComparedMotor& m) {
         if (m.failed()) return std::string();
-        const std::optional<OperatingPoint>& p = m.points[load];
-        if (!p) return std::string(first ? "outside envelope" : "");
-        return report_number(row.cell(*p));
+        const std::optional<SizedPoint>& p = m.points[load];
+        if (!p)
+          return std::string(!first                             ? ""
+                             : request.output && !m.motor->gear ? "no gear"
+                                                                : "outside envelope");
+        return report_number(row.cell(p->point));
       });
     }
+    const auto any = [&](auto has) {
+      return std::any_of(motors_.begin(), motors_.end(), [&](const ComparedMotor* m) {
+        return !m->failed() && m->points[load] && has(*m->points[load]);
+      });
+    };
+    if (any([](const SizedPoint& p) { return p.shaft.has_value(); })) sized(load, shaft_rows());
+    if (any([](const SizedPoint& p) { return p.heat.has_value(); })) sized(load, heat_rows());
+  }
+  void sized(std::size_t load, const std::vector<SizedRow>& rows) {
+    for (const SizedRow& row : rows) {
+      line(row.label, [&](const ComparedMotor& m) {
+        const std::optional<SizedPoint>& p = m.failed() ? std::nullopt : m.points[load];
+        return p ? row.text(*p) : std::string();
+      });
+    }
+  }
+  void gear() {
+    if (std::none_of(motors_.begin(), motors_.end(),
+                     [](const ComparedMotor* m) { return !m->failed() && m->motor->gear; })) {
+      return;
+    }
+    const auto of = [](const ComparedMotor& m, double (*value)(const Gear&)) {
+      return !m.failed() && m.motor->gear ? report_number(value(*m.motor->gear)) : std::string();
+    };
+    line("gear ratio",
+         [&](const ComparedMotor& m) { return of(m, [](const Gear& g) { return g.ratio; }); });
+    line("gear efficiency %", [&](const ComparedMotor& m) {
+      return of(m, [](const Gear& g) { return percent_from_fraction(g.efficiency); });
+    });
+  }
+  // The continuous limit, when a motor of the block has one.
+  void limit() {
+    std::vector<std::optional<ContinuousLimit>> limits;
+    for (const ComparedMotor* m : motors_) {
+      limits.push_back(m->failed() ? std::nullopt : continuous_limit(*m->motor));
+    }
+    if (std::none_of(limits.begin(), limits.end(), [](const auto& l) { return l.has_value(); })) {
+      return;
+    }
+    heading("Continuous limit", "");
+    const auto row = [&](const char* label, double (*value)(const ContinuousLimit&)) {
+      std::size_t i = 0;
+      line(label, [&](const ComparedMotor&) {
+        const std::optional<ContinuousLimit>& l = limits[i++];
+        return l ? report_number(value(*l)) : std::string();
+      });
+    };
+    row("current A", [](const ContinuousLimit& l) { return l.AMPS; });
+    row("torque mN*m", [](const ContinuousLimit& l) { return mnm_from_inoz(l.INOZ); });
+    row("speed rpm", [](const ContinuousLimit& l) { return l.RPM; });
+    row("winding C", [](const ContinuousLimit& l) { return l.winding_C; });
   }
   std::vector<std::string> take() { return std::move(lines_); }
 
@@ -134,11 +227,13 @@ std::vector<std::string> block_lines(std::vector<const ComparedMotor*> motors,
   block.line("", [](const ComparedMotor& m) { return printable(m.name); });
   block.heading("Parameters (SI)", "failed");
   block.rows(parameter_rows());
+  block.gear();
   block.heading("Operating envelope", "");
   block.rows(envelope_rows());
+  block.limit();
   for (std::size_t i = 0; i < loads.size(); ++i) {
     block.heading("At " + loads[i].text, "");
-    block.point(i);
+    block.point(i, loads[i]);
   }
   return block.take();
 }

@@ -3,15 +3,19 @@
 // side-by-side report's blocks and the options that go with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/compare/catalogue.h"
 #include "app/compare/compare_readout.h"
 #include "app/compare/side_by_side.h"
 #include "app/options.h"
+#include "app/results.h"
 #include "chart/compare_chart.h"
+#include "motor/envelope.h"
 #include "motor/solver.h"
 #include "tests/app/json_reader.h"
 #include "tests/app/results_rig.h"
@@ -65,31 +69,54 @@ std::vector<std::pair<std::string, std::string>> single_numbers(const JsonValue&
 TEST(Compare, each_motor_has_the_digits_of_its_single_run) {
   ThreeMotors m;
   const std::vector<std::string> loads{"--at", "torque=20", "--at", "current=3"};
-  std::vector<std::string> args{"--compare", "--json", "-"};
-  args.insert(args.end(), loads.begin(), loads.end());
-  for (const std::string& file : {m.a, m.b, m.c}) args.push_back(file);
-  const ResultsRun compared(args, ThreeMotors::C_POINT);
-  ASSERT_EQ(compared.code, 0) << compared.console.output();
-  const JsonValue rows = json_of(compared.out);
-  ASSERT_EQ(rows.items.size(), 3u);
+  const struct {
+    const char* name;
+    std::vector<std::string> compare_options;  // besides the loads
+    std::vector<std::string> single_options;
+    std::size_t points;
+    std::size_t row_of_first;  // the row of each file's motor run as the single run is
+    std::size_t rows_per_file;
+  } cases[] = {
+      {"plain", {}, {}, 2, 0, 1},
+      {"at_18_V_behind_a_gear",
+       {"--supply", "24,18", "--gear", "10:80", "--at", "output_torque=100"},
+       {"--supply", "18", "--gear", "10:80", "--at", "output_torque=100"},
+       3,
+       1,
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args{"--compare", "--json", "-"};
+    args.insert(args.end(), loads.begin(), loads.end());
+    args.insert(args.end(), c.compare_options.begin(), c.compare_options.end());
+    for (const std::string& file : {m.a, m.b, m.c}) args.push_back(file);
+    // c's point is asked for at each supply.
+    const std::string point = ThreeMotors::C_POINT;
+    const ResultsRun compared(args, c.rows_per_file == 1 ? point : point + point);
+    ASSERT_EQ(compared.code, 0) << compared.console.output();
+    const JsonValue rows = json_of(compared.out);
+    ASSERT_EQ(rows.items.size(), 3 * c.rows_per_file);
 
-  const std::string inputs[] = {"", "", ThreeMotors::C_POINT};
-  const std::string files[] = {m.a, m.b, m.c};
-  for (std::size_t i = 0; i < 3; ++i) {
-    SCOPED_TRACE(files[i]);
-    // A single run's --at goes to standard output: its JSON to a file.
-    std::vector<std::string> single_args{"--json", m.dir.path("single.json")};
-    single_args.insert(single_args.end(), loads.begin(), loads.end());
-    single_args.push_back(files[i]);
-    const ResultsRun single(single_args, inputs[i]);
-    ASSERT_EQ(single.code, 0);
-    const JsonValue& row = rows.items[i];
-    EXPECT_EQ(row["file"].text, files[i]);
-    EXPECT_EQ(row["status"].text, "ok");
-    EXPECT_EQ(row["message"].kind, JsonValue::Kind::null);
-    const auto numbers = single_numbers(json_of(m.dir.read("single.json")));
-    ASSERT_EQ(numbers.size(), 22u + 2 * 8u);
-    for (const auto& [key, text] : numbers) EXPECT_EQ(row[key].text, text) << key;
+    const std::string inputs[] = {"", "", ThreeMotors::C_POINT};
+    const std::string files[] = {m.a, m.b, m.c};
+    for (std::size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(files[i]);
+      // A single run's --at goes to standard output: its JSON to a file.
+      std::vector<std::string> single_args{"--json", m.dir.path("single.json")};
+      single_args.insert(single_args.end(), loads.begin(), loads.end());
+      single_args.insert(single_args.end(), c.single_options.begin(), c.single_options.end());
+      single_args.push_back(files[i]);
+      const ResultsRun single(single_args, inputs[i]);
+      ASSERT_EQ(single.code, 0);
+      const JsonValue& row = rows.items[i * c.rows_per_file + c.row_of_first];
+      EXPECT_EQ(row["file"].text, files[i]);
+      EXPECT_EQ(row["status"].text, "ok");
+      EXPECT_EQ(row["message"].kind, JsonValue::Kind::null);
+      const auto numbers = single_numbers(json_of(m.dir.read("single.json")));
+      ASSERT_GE(numbers.size(), 22u + c.points * 8u);
+      for (const auto& [key, text] : numbers) EXPECT_EQ(row[key].text, text) << key;
+    }
   }
 }
 
@@ -217,6 +244,66 @@ TEST(SideBySide, an_unreachable_load_and_a_failed_motor_say_so_in_their_columns)
             missing + " failed: Unable to find motor data file " + missing + ".");
 }
 
+// The hand-checked winding on the example motor at 48 V: at 2 A it settles
+// at 25 + 5 K/W * 4 A^2 * 5 Ohms * (1 + 0.002 (T - 25)), which is 150 C,
+// its maximum: the continuous limit. At 1 A: 25 + 25 / (1 - 0.05).
+ComparedMotor thermal_motor() {
+  MotorState m = testing::motor_with_constants(48, 5, 6.762, 2, 0.5, 5);
+  m.winding.copper_per_K = 0.002;
+  m.thermal = ThermalLimit{150, 5, 25, std::nullopt};
+  compute_envelope(m);
+  ComparedMotor compared{"hot.toml", "hot", m, "", {}};
+  LoadRequest load{"current=1", Load::current, 1, false};
+  compared.points.push_back(point_at_load(m, load, false).value());
+  return compared;
+}
+
+ComparedMotor plain_motor() {
+  MotorState m = testing::worked_motor();
+  GETMISSINGPARAMETERS(m);
+  ComparedMotor compared{"a.dat", "a.dat", m, "", {}};
+  compared.points.push_back(sized_point(m, operating_point(m, 1)));
+  return compared;
+}
+
+TEST(Compare, the_continuous_limit_and_the_winding_stand_beside_a_motor_without_them) {
+  const std::vector<ComparedMotor> motors{plain_motor(), thermal_motor()};
+  const std::vector<LoadRequest> loads{{"current=1", Load::current, 1, false}};
+  std::string report;
+  for (const std::string& line : side_by_side_lines(motors, loads)) report += line + "\n";
+  const auto row = [&report](const std::string& after, const std::string& label) {
+    const std::size_t at = report.find("\n  " + label, report.find(after));
+    return at == std::string::npos ? std::string("(none)")
+                                   : report.substr(at + 1, report.find('\n', at + 1) - at - 1);
+  };
+  const auto column = [](std::size_t n, const std::string& text) {
+    return std::string(19 + 20 * n - text.size(), ' ') + text;
+  };
+  EXPECT_EQ(row("Continuous limit", "current A"), "  current A" + column(2, "2").substr(11));
+  EXPECT_EQ(row("Continuous limit", "winding C"), "  winding C" + column(2, "150").substr(11));
+  EXPECT_EQ(row("At current=1", "winding C"), "  winding C" + column(2, "51.3158").substr(11));
+  EXPECT_EQ(row("At current=1", "of the limit %"), "  of the limit %" + column(2, "50").substr(16));
+  EXPECT_EQ(row("At current=1", "continuous"), "  continuous" + column(2, "yes").substr(12));
+
+  const std::vector<std::string> lines = split(catalogue_csv(motors, loads), "\r\n");
+  const std::vector<std::string> keys = split(lines[0], ",");
+  const std::vector<std::string> plain = split(lines[1], ",");
+  const std::vector<std::string> hot = split(lines[2], ",");
+  ASSERT_EQ(plain.size(), keys.size());
+  ASSERT_EQ(hot.size(), keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] == "continuous_limit_current_A") {
+      EXPECT_EQ(plain[i], "");
+      EXPECT_EQ(hot[i], "2");
+    }
+    if (keys[i] == "current=1 continuous") {
+      EXPECT_EQ(plain[i], "");
+      EXPECT_EQ(hot[i], "true");
+    }
+  }
+  EXPECT_NE(std::find(keys.begin(), keys.end(), "current=1 winding_temperature_C"), keys.end());
+}
+
 TEST(CompareChart, the_chart_waits_for_a_key_and_p_prints_it) {
   ThreeMotors m;
   const struct {
@@ -281,6 +368,13 @@ TEST(CompareOptions, the_files_the_views_and_standard_output) {
       {"json_out", {"--compare", "--json", "-", "a"}, "", {"a"}, false, true},
       {"dashes", {"--compare", "--", "--a", "b"}, "", {"--a", "b"}, true, false},
       {"no_file", {"--compare"}, "--compare needs at least one motor file", {}, true, false},
+      {"supplies", {"--compare", "--supply", "12,18", "a"}, "", {"a"}, true, false},
+      {"one_supply_a_run",
+       {"--supply", "12,18", "a"},
+       "--supply takes one voltage; a list of them is for --compare",
+       {},
+       true,
+       false},
       {"option_after",
        {"--compare", "a", "--report"},
        "--report comes after the motor files; options go before them",

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "motor/envelope.h"
 #include "tests/chart/chart_bench.h"
+#include "tests/support/worked_motor.h"
 
 namespace pmdc {
 namespace {
@@ -156,6 +158,27 @@ TEST(CompareChart, a_torque_marker_crosses_each_motor_where_its_point_lies) {
     }
   }
   EXPECT_TRUE(shows_text(chart, "torque=10", 15, 0, 0, 640, MINY));
+}
+
+TEST(CompareChart, a_continuous_limit_is_a_bar_across_the_speed_line) {
+  // The example motor at 48 V, RC 5, whose winding reaches its maximum at
+  // 2 A and 7100 RPM: torque 6.762 * 2 - 2 - 0.5 * 7.1 = 7.974 In*Oz. Alone
+  // on the chart: stall 6.762 * 48 / 5 - 2 = 62.9152 In*Oz, so 13 * 7 = 91
+  // across; 9600 RPM at zero current, so 10 * 10 * 100 = 10000 down.
+  MotorState m = testing::motor_with_constants(48, 5, 6.762, 2, 0.5, 5);
+  compute_envelope(m);
+  const long double T = 7.974L;
+  const Drawn drawn({{&m, "hot", static_cast<double>(T)}});
+  const vga::Adapter& chart = drawn.bench.adapter;
+  const int x = MINX + static_cast<int>(std::lround(static_cast<double>(T * 520 / 91)));
+  const long double speed = point_at(m, T).rpm;
+  const int y = MAXY - static_cast<int>(std::lround(static_cast<double>(speed * 400 / 10000)));
+  for (const int dy : {-5, -4, 4, 5}) {
+    EXPECT_EQ(chart.pixel(x, y + dy), MOTOR_COLOURS[0]) << dy;
+  }
+  EXPECT_TRUE(shows_text(chart, "CONTINUOUS LIMIT", 15, 320, MINY, MAXX, 160));
+  const Drawn without({{&m, "cold"}});
+  EXPECT_NE(without.bench.adapter.pixel(x, y - 5), MOTOR_COLOURS[0]);
 }
 
 TEST(CompareChart, the_legend_names_seven_motors_in_their_colours_and_no_more) {
