@@ -105,12 +105,12 @@ void add_shaft(Table& table, const ShaftPoint& s, const char* where) {
 std::vector<std::string> heat_lines(const PointHeat& h) {
   Table table;
   if (h.winding_C) {
-    table.point("winding temperature", {*h.winding_C, "deg C"})
+    table.point("steady winding temp.", {*h.winding_C, "deg C"})
         .point("winding resistance", {h.resistance_ohm, "Ohms"});
   } else {
-    table.text("  winding temperature: none steady, thermal runaway: the losses grow")
+    table.text("  steady winding temperature: none, thermal runaway: the losses grow")
         .text("  faster with the temperature than the heat flows away (the point shown")
-        .text("  is the motor as given)");
+        .text("  is the motor's at its own resistance)");
   }
   table.point("share of the limit", {h.percent_of_limit, "%"})
       .text(h.continuous ? "  within the continuous limit" : "  BEYOND the continuous limit");

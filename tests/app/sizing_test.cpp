@@ -210,7 +210,7 @@ TEST(Thermal, points_show_their_temperature_share_of_the_limit_and_runaway) {
   const X rise = 5 * 1 * 1 * 5;
   const SizedPoint one = sized_point(m, operating_point(m, 1));
   const std::string within = joined(operating_point_lines(one, "current=1"));
-  expect_shown(line_numbers(within, "  winding temperature "), 25 + rise / (1 - 0.002L * rise),
+  expect_shown(line_numbers(within, "  steady winding temp. "), 25 + rise / (1 - 0.002L * rise),
                "steady at 1 A");
   expect_shown(line_numbers(within, "  share of the limit "), 50, "share");
   EXPECT_NE(within.find("  within the continuous limit"), std::string::npos);
