@@ -33,6 +33,21 @@ const DescriptionKey KEYS[] = {
     {"max_efficiency_current", Dimension::current, &M::max_efficiency_current},
     {"max_output_power", Dimension::power, &M::max_output_power},
     {"speed_torque_gradient", Dimension::speed_torque_gradient, &M::speed_torque_gradient},
+    {"max_winding_temperature", Dimension::temperature, &M::max_winding_temperature, Sign::any},
+    {"thermal_resistance_winding_housing", Dimension::thermal_resistance,
+     &M::thermal_resistance_winding_housing},
+    {"thermal_resistance_housing_ambient", Dimension::thermal_resistance,
+     &M::thermal_resistance_housing_ambient},
+    {"thermal_resistance", Dimension::thermal_resistance, &M::thermal_resistance},
+    {"ambient_temperature", Dimension::temperature, &M::ambient_temperature, Sign::any},
+    {"resistance_temperature", Dimension::temperature, &M::resistance_temperature, Sign::any},
+    {"copper_temperature_coefficient", Dimension::temperature_coefficient,
+     &M::copper_temperature_coefficient, Sign::any},
+    {"magnet_temperature_coefficient", Dimension::temperature_coefficient,
+     &M::magnet_temperature_coefficient, Sign::any},
+    {"nominal_current", Dimension::current, &M::nominal_current},
+    {"gear_ratio", Dimension::number, &M::gear_ratio},
+    {"gear_efficiency", Dimension::ratio, &M::gear_efficiency},
 };
 
 bool is_digit(char c) {
@@ -120,7 +135,36 @@ bool sign_fits(Sign sign, long double value) {
   return true;
 }
 
+// A plain number: bare, or as text ("43", "43:1").
+Status take_number(const DescriptionKey& key, const toml::node& node, DescribedMotor& motor) {
+  const std::string at = where(node.source()) + ": " + key.name + ": ";
+  std::optional<long double> value;
+  if (const std::optional<double> number = node.value<double>()) value = *number;
+  if (const auto* text = node.as_string()) {
+    std::string_view written = text->get();
+    if (written.size() > 2 && written.substr(written.size() - 2) == ":1") {
+      written.remove_suffix(2);
+    }
+    int significant = 0;
+    const std::string whole = trimmed(written);
+    if (number_length(whole, significant) == whole.size() && !whole.empty()) {
+      value = parsed(whole, significant > 17);
+    }
+  }
+  if (!value) {
+    return Failure{at + "write it as a number, as " + key.name + " = " +
+                   dimension_info(key.dimension).example};
+  }
+  if (!sign_fits(key.sign, *value)) {
+    return Failure{at +
+                   (key.sign == Sign::positive ? "must be above zero" : "must be zero or more")};
+  }
+  motor.*key.member = *value;
+  return {};
+}
+
 Status take_value(const DescriptionKey& key, const toml::node& node, DescribedMotor& motor) {
+  if (key.dimension == Dimension::number) return take_number(key, node, motor);
   const std::string at = where(node.source()) + ": " + key.name + ": ";
   const auto* text = node.as_string();
   if (!text) {
@@ -242,6 +286,10 @@ std::string format_motor_description(const DescribedMotor& motor) {
   for (const DescriptionKey& key : KEYS) {
     const DescribedMotor::Value& value = motor.*key.member;
     if (!value) continue;
+    if (key.dimension == Dimension::number) {
+      text += std::string(key.name) + " = " + number_text(*value) + "\n";
+      continue;
+    }
     // A ratio is kept as a fraction and written in percent.
     const bool percent = key.dimension == Dimension::ratio;
     text += std::string(key.name) + " = \"" + number_text(percent ? *value * 100 : *value) + " " +

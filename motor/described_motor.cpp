@@ -66,6 +66,76 @@ double rounded(X value) {
 
 }  // namespace
 
+namespace {
+
+constexpr const char* LIMIT_KEYS =
+    "max_winding_temperature and thermal_resistance (or thermal_resistance_winding_housing and "
+    "thermal_resistance_housing_ambient)";
+
+// The thermal resistance from the winding to the ambient air: one value, or
+// the two stages in series.
+Result<std::optional<X>> winding_to_ambient(const DescribedMotor& d) {
+  const bool stages = d.thermal_resistance_winding_housing || d.thermal_resistance_housing_ambient;
+  if (stages && d.thermal_resistance) {
+    return Failure{"give thermal_resistance or its two stages, not both"};
+  }
+  if (!stages) return d.thermal_resistance;
+  if (!d.thermal_resistance_winding_housing || !d.thermal_resistance_housing_ambient) {
+    return Failure{
+        "thermal_resistance_winding_housing and thermal_resistance_housing_ambient go "
+        "together: the winding's heat flows through both"};
+  }
+  return std::optional<X>(*d.thermal_resistance_winding_housing +
+                          *d.thermal_resistance_housing_ambient);
+}
+
+Status take_temperatures(const DescribedMotor& d, MotorState& m) {
+  for (const auto& [name, value] :
+       {std::pair{"max_winding_temperature", d.max_winding_temperature},
+        std::pair{"ambient_temperature", d.ambient_temperature},
+        std::pair{"resistance_temperature", d.resistance_temperature}}) {
+    if (value && *value < X{ABSOLUTE_ZERO_C}) {
+      return Failure{std::string(name) + " lies below absolute zero (-273.15 °C)"};
+    }
+  }
+  m.winding.reference_C = rounded(d.resistance_temperature.value_or(25.0L));
+  m.winding.at_C = m.winding.reference_C;
+  m.winding.copper_per_K = rounded(d.copper_temperature_coefficient.value_or(COPPER_PER_K));
+  m.winding.magnet_per_K = rounded(d.magnet_temperature_coefficient.value_or(0.0L));
+  return {};
+}
+
+Status take_heat(const DescribedMotor& d, MotorState& m) {
+  if (Status temperatures = take_temperatures(d, m); !temperatures) return temperatures;
+  const Result<std::optional<X>> rth = winding_to_ambient(d);
+  if (!rth) return Failure{rth.error()};
+  if (!d.max_winding_temperature && !*rth && !d.nominal_current) return {};
+  if (!d.max_winding_temperature || !*rth) {
+    return Failure{std::string("a continuous limit needs ") + LIMIT_KEYS};
+  }
+  ThermalLimit limit;
+  limit.max_winding_C = rounded(*d.max_winding_temperature);
+  limit.resistance_K_per_W = rounded(**rth);
+  limit.ambient_C = rounded(d.ambient_temperature.value_or(25.0L));
+  if (d.nominal_current) limit.nominal_current_A = rounded(*d.nominal_current);
+  m.thermal = limit;
+  return {};
+}
+
+Status take_gear(const DescribedMotor& d, MotorState& m) {
+  if (!d.gear_ratio) {
+    if (d.gear_efficiency) return Failure{"gear_efficiency needs gear_ratio"};
+    return {};
+  }
+  if (d.gear_efficiency && !(*d.gear_efficiency <= 1)) {
+    return Failure{"gear_efficiency is at most 100 %"};
+  }
+  m.gear = Gear{rounded(*d.gear_ratio), rounded(d.gear_efficiency.value_or(1.0L))};
+  return {};
+}
+
+}  // namespace
+
 Result<MotorState> motor_from_description(const DescribedMotor& d) {
   if (!d.voltage || !d.terminal_resistance) {
     return Failure{missing_text(d, true, true)};
@@ -86,8 +156,39 @@ Result<MotorState> motor_from_description(const DescribedMotor& d) {
   m.FS = rounded(FS->si / NM_PER_INOZ);
   m.FD = rounded(FD / NMS_PER_RAD_PER_INOZ_PER_KRPM);
   m.sources = {Source::given, KE->source, KT.source, FS->source, Source::given, Source::given};
+  if (Status heat = take_heat(d, m); !heat) return Failure{heat.error()};
+  if (Status gear = take_gear(d, m); !gear) return Failure{gear.error()};
   return m;
 }
+
+namespace {
+
+// The winding's temperature model where the description gives any of it.
+bool describes_winding(const Winding& w) {
+  const Winding plain;
+  return w.reference_C != plain.reference_C || w.copper_per_K != plain.copper_per_K ||
+         w.magnet_per_K != plain.magnet_per_K;
+}
+
+void describe_heat(const MotorState& m, DescribedMotor& d) {
+  if (m.thermal || describes_winding(m.winding)) {
+    d.resistance_temperature = m.winding.reference_C;
+    d.copper_temperature_coefficient = m.winding.copper_per_K;
+    if (m.winding.magnet_per_K != 0) d.magnet_temperature_coefficient = m.winding.magnet_per_K;
+  }
+  if (m.thermal) {
+    d.max_winding_temperature = m.thermal->max_winding_C;
+    d.thermal_resistance = m.thermal->resistance_K_per_W;
+    d.ambient_temperature = m.thermal->ambient_C;
+    if (m.thermal->nominal_current_A) d.nominal_current = *m.thermal->nominal_current_A;
+  }
+  if (m.gear) {
+    d.gear_ratio = m.gear->ratio;
+    d.gear_efficiency = m.gear->efficiency;
+  }
+}
+
+}  // namespace
 
 DescribedMotor description_of(const MotorState& m, const std::string& name) {
   DescribedMotor d;
@@ -98,6 +199,7 @@ DescribedMotor description_of(const MotorState& m, const std::string& name) {
   d.back_emf_constant = X{m.KE} * VS_PER_RAD_PER_V_PER_KRPM;
   d.friction_torque = X{m.FS} * NM_PER_INOZ;
   d.viscous_damping = X{m.FD} * NMS_PER_RAD_PER_INOZ_PER_KRPM;
+  describe_heat(m, d);
   return d;
 }
 

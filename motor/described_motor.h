@@ -33,6 +33,19 @@ struct DescribedMotor {
   Value max_efficiency_current;  // A
   Value max_output_power;        // W
   Value speed_torque_gradient;   // rad/s per N*m
+  // The winding's heat and the continuous limit.
+  Value max_winding_temperature;             // degrees C
+  Value thermal_resistance_winding_housing;  // K/W
+  Value thermal_resistance_housing_ambient;  // K/W
+  Value thermal_resistance;                  // K/W, winding to ambient in one
+  Value ambient_temperature;                 // degrees C
+  Value resistance_temperature;              // degrees C, where terminal_resistance holds
+  Value copper_temperature_coefficient;      // per K
+  Value magnet_temperature_coefficient;      // per K
+  Value nominal_current;                     // A
+  // A gearbox behind the shaft.
+  Value gear_ratio;       // motor turns per output turn
+  Value gear_efficiency;  // a fraction
 };
 
 // The six parameters in the program's units with their sources, nothing left
@@ -43,7 +56,8 @@ struct DescribedMotor {
 // what is missing and what would do.
 Result<MotorState> motor_from_description(const DescribedMotor& described);
 
-// The six parameters back in SI, for a description of a motor.
+// The six parameters back in SI, for a description of a motor, with the
+// winding's heat and the gear where the motor has them.
 DescribedMotor description_of(const MotorState& motor, const std::string& name);
 
 // The greatest deviation a listed value may have before it is warned about.

@@ -53,6 +53,9 @@ const DimensionInfo DIMENSIONS[] = {
     {Dimension::speed_torque_gradient, "speed/torque gradient", "rad/(s·N·m)", "3.14 rpm/mN·m",
      exps(-1, -1, -1, 0, 0, 1)},
     {Dimension::time, "time", "s", "12 s", TIME},
+    {Dimension::temperature_coefficient, "temperature coefficient", "/K", "0.39 %/K",
+     exps(0, 0, 0, 0, -1, 0)},
+    {Dimension::number, "number", "", "43", NONE},
 };
 
 // One symbol of the table: any_case for words (in, oz, rpm), whose case
@@ -371,6 +374,8 @@ Result<Unit> parse_unit(std::string_view text) {
   if (spelled.empty()) return Failure{"there is no unit"};
   // 1/min is how some makers write rpm.
   if (spelled == "1/min") return *symbol_unit("rpm");
+  // "/K" is "1/K", as coefficients are printed.
+  if (spelled.front() == '/') return Reader("1" + spelled).read();
   return Reader(spelled).read();
 }
 

@@ -86,6 +86,8 @@ enum class Dimension {
   thermal_resistance,
   speed_torque_gradient,
   time,
+  temperature_coefficient,  // per kelvin: a resistance's or a magnet's change
+  number,                   // a plain count, such as a gear ratio
 };
 
 struct DimensionInfo {

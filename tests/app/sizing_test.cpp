@@ -281,5 +281,43 @@ TEST(Thermal, the_json_carries_the_limit_and_each_point_s_heat) {
   EXPECT_NEAR(at_5["output_speed_rpm"].number, at_5["speed_rpm"].number / 10, 1e-12);
 }
 
+// A described motor with its thermal data and gear, as a user sizes it:
+// KT 28.5 mN*m/A, friction KT * 150 mA, 0.32 ohm at 25 C with copper, 7.3 K/W
+// to air at 25 C, maximum 155 C, the maker's 5.4 A, a 26:1 gear at 75 %.
+TEST(Thermal, a_described_motor_behind_its_gear_sized_at_a_load) {
+  testing::TempDir dir;
+  const std::string file = dir.file("geared.toml",
+                                    "voltage = \"24 V\"\n"
+                                    "terminal_resistance = \"0.32 Ω\"\n"
+                                    "torque_constant = \"28.5 mN·m/A\"\n"
+                                    "no_load_current = \"150 mA\"\n"
+                                    "max_winding_temperature = \"155 °C\"\n"
+                                    "thermal_resistance_winding_housing = \"2.1 K/W\"\n"
+                                    "thermal_resistance_housing_ambient = \"5.2 K/W\"\n"
+                                    "nominal_current = \"5.4 A\"\n"
+                                    "gear_ratio = 26\n"
+                                    "gear_efficiency = \"75 %\"\n");
+  const ResultsRun run({"--report", "--at", "output_torque=283.2", file}, "");
+  ASSERT_EQ(run.code, 0) << run.console.output();
+  const X R0 = 0.32L, a = 0.0039L, Rth = 7.3L;
+  expect_shown(line_numbers(run.out, "  thermal current "), sqrtl(130 / (Rth * R0 * (1 + a * 130))),
+               "thermal current");
+  expect_shown(line_numbers(run.out, "  continuous current "), 5.4L, "the maker's limit");
+  const X rise_at_limit = Rth * 5.4L * 5.4L * R0;
+  expect_shown(line_numbers(run.out, "  winding temperature "),
+               25 + rise_at_limit / (1 - a * rise_at_limit), "at the limit");
+  // Without damping the current at a torque stays whatever the resistance.
+  const X INOZ = 0.45359237L / 16 * 9.80665L * 0.0254L;
+  const X motor_torque = 283.2L / (26 * 0.75L) * INOZ;
+  const X I = (motor_torque + 0.0285L * 0.15L) / 0.0285L;
+  const X rise = Rth * I * I * R0;
+  const std::string point = run.out.substr(run.out.find("Operating point at"));
+  expect_shown(line_numbers(point, "  current "), I, "current");
+  expect_shown(line_numbers(point, "  steady winding temp. "), 25 + rise / (1 - a * rise),
+               "steady temperature");
+  expect_shown(line_numbers(point, "  share of the limit "), 100 * I / 5.4L, "share");
+  EXPECT_NE(point.find("  within the continuous limit"), std::string::npos) << point;
+}
+
 }  // namespace
 }  // namespace pmdc
