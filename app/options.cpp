@@ -250,11 +250,6 @@ class Parser {
       fail("--compare needs at least one motor file");
       return result_;
     }
-    // Each compared motor is run as its file describes it.
-    if (o.supply_V || o.winding_C || o.gear) {
-      fail("--supply, --winding-temperature and --gear do not apply to --compare");
-      return result_;
-    }
     check_standard_output();
     return result_;
   }

@@ -96,9 +96,6 @@ TEST(SizingOptions, read_and_refuse_what_cannot_apply) {
        {"--at", "output_speed=2"},
        "--at output_torque= and output_speed= need a gear: --gear RATIO[:EFFICIENCY]"},
       {"missing_value", {"--supply"}, "--supply needs a value: VOLTS"},
-      {"with_compare",
-       {"--compare", "--supply", "18", "a.dat", "b.dat"},
-       "--supply, --winding-temperature and --gear do not apply to --compare"},
   };
   for (const auto& c : refused) EXPECT_EQ(parse_options(c.args).error, c.error) << c.name;
 }
