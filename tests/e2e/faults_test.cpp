@@ -2,6 +2,7 @@
 // terminal left broken, signals swallowed, streams and limits.
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -299,6 +300,18 @@ std::string modes(int fd) {
   return text;
 }
 
+// The modes a new terminal starts with, as the run's terminal did before the
+// program touched it: read from the run's own terminal, they race the
+// program's first change of them.
+std::string fresh_terminal_modes() {
+  int master = -1, slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "no terminal";
+  std::string text = modes(slave);
+  ::close(slave);
+  ::close(master);
+  return text;
+}
+
 struct HangUpCase {
   const char* name;
   std::vector<std::string> args;
@@ -348,7 +361,7 @@ TEST_P(WayOutAfterTheKey, leaves_the_terminal_as_it_was) {
   launch.args = {DEMO_FILE};
   launch.in = Stream::terminal;
   ProgramRun run(dir.path(), launch);
-  const std::string before = modes(run.terminal());
+  const std::string before = fresh_terminal_modes();
   ASSERT_TRUE(run.wait_for([&] { return run.blocked_in(KEY_WAIT); }));
   GetParam().drive(run);
   const Ended ended = run.finish();
@@ -415,7 +428,7 @@ TEST_P(EndingSignal, puts_the_terminal_back_and_ends_the_run_by_that_signal) {
   launch.env = {{"PMDC_DISPLAY", c.display}, {"PMDC_PRINTER", c.printer}, {"TERM", "xterm"}};
   {
     ProgramRun run(dir.path(), launch);
-    const std::string before = modes(run.terminal());
+    const std::string before = fresh_terminal_modes();
     ASSERT_TRUE(run.wait_for_output("text file."));
     ASSERT_TRUE(run.wait_for([&] { return run.blocked_in(KEY_WAIT); }));
     const bool command = c.printer[0] == '|';
