@@ -13,10 +13,15 @@ void KeyWait::push_frame_if_changed() {
   shown_version_ = version;
 }
 
+KeyWait::~KeyWait() {
+  if (waiting_) machine_.display.end_key_wait();
+}
+
 std::optional<DosKey> KeyWait::next_key() {
   Display& display = machine_.display;
   push_frame_if_changed();
-  display.begin_key_wait();
+  if (!waiting_) display.begin_key_wait();
+  waiting_ = true;
   KeyEvent event;
   input_ended_ = false;
   for (;;) {
@@ -38,7 +43,10 @@ std::optional<DosKey> KeyWait::next_key() {
     push_frame_if_changed();
     display.tick();
   }
-  display.end_key_wait();
+  if (!across_keys_) {
+    display.end_key_wait();
+    waiting_ = false;
+  }
   if (event.kind != KeyEvent::Kind::key) return std::nullopt;
   return event.key;
 }

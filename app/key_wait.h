@@ -13,7 +13,15 @@ namespace pmdc {
 
 class KeyWait {
  public:
-  explicit KeyWait(Machine& machine) : machine_(machine) {}
+  // across_keys: the display stays waiting (the chart on the terminal's
+  // screen) from one key to the next until this wait ends, as at a prompt
+  // where each typed character is a key; otherwise it waits for each key
+  // alone.
+  explicit KeyWait(Machine& machine, bool across_keys = false)
+      : machine_(machine), across_keys_(across_keys) {}
+  ~KeyWait();
+  KeyWait(const KeyWait&) = delete;
+  KeyWait& operator=(const KeyWait&) = delete;
 
   // The next key; nullopt when no key will come (input ended, window closed).
   std::optional<DosKey> next_key();
@@ -40,6 +48,8 @@ class KeyWait {
   std::optional<std::uint64_t> shown_version_;
   bool input_ended_ = false;
   bool last_key_from_console_ = false;
+  bool across_keys_ = false;
+  bool waiting_ = false;  // the display's key wait has begun and not ended
 };
 
 }  // namespace pmdc

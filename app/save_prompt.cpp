@@ -64,7 +64,8 @@ void take_back_character(GRAPHICS::Raster& raster, std::string& name) {
 // console's input right after it gave part of the name ends it, as a line
 // would end; nullopt when the window closes or input ends before any of it.
 std::optional<std::string> read_name_on_chart(Machine& machine, GRAPHICS::Raster& raster) {
-  KeyWait wait(machine);
+  // The chart stays on the terminal's screen while the name is typed.
+  KeyWait wait(machine, true);
   std::string name;
   wait.end_at_input_end = [&] { return !name.empty() && wait.last_key_from_console(); };
   for (;;) {

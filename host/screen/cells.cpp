@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
 
 namespace pmdc::screen {
 namespace {
@@ -155,13 +156,15 @@ CellFit fit_cells(int frame_width, int frame_height, int columns, int rows) {
   return fit;
 }
 
-std::string render_cells(const Frame& frame, int columns, int rows, CellColours colours) {
+std::vector<std::string> render_cell_rows(const Frame& frame, int columns, int rows,
+                                          CellColours colours) {
   const CellFit fit = fit_cells(frame.width, frame.height, columns, rows);
   if (fit.width == 0) return {};
   const Frame small = downsample(frame, 2 * fit.width, fit.height);
-  std::string out;
-  out.reserve(static_cast<std::size_t>(fit.width) * fit.height * 8);
+  std::vector<std::string> lines;
   for (int row = 0; row < fit.height / 2; ++row) {
+    std::string out;
+    out.reserve(static_cast<std::size_t>(fit.width) * 16);
     out += "\x1b[" + std::to_string(fit.top + row) + ';' + std::to_string(fit.left) + 'H';
     bool have_fg = false, have_bg = false;
     vga::Rgb8 fg{}, bg{};
@@ -181,7 +184,14 @@ std::string render_cells(const Frame& frame, int columns, int rows, CellColours 
       out += quadrant(cell.pattern);
     }
     out += "\x1b[0m";
+    lines.push_back(std::move(out));
   }
+  return lines;
+}
+
+std::string render_cells(const Frame& frame, int columns, int rows, CellColours colours) {
+  std::string out;
+  for (const std::string& line : render_cell_rows(frame, columns, rows, colours)) out += line;
   return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/screen/frame.h"
 
@@ -31,6 +32,10 @@ CellFit fit_cells(int frame_width, int frame_height, int columns, int rows);
 // cell's pixels are half as wide as tall, as the cell is. Empty when not
 // even one cell is available.
 std::string render_cells(const Frame& frame, int columns, int rows, CellColours colours);
+// The same, one string a row of cells, each with its own cursor move: a
+// row that did not change need not be sent again.
+std::vector<std::string> render_cell_rows(const Frame& frame, int columns, int rows,
+                                          CellColours colours);
 
 // The quadrant character of a pattern (bit 0 upper left, 1 upper right,
 // 2 lower left, 3 lower right; set bits show the foreground).

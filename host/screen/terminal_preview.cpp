@@ -143,6 +143,7 @@ TerminalSize TerminalPreview::size() const {
 // its own raw mode and keeps track of that itself.
 void TerminalPreview::enter() {
   if (active_) return;
+  sent_rows_.clear();
   send(terminal_rescue::enter_sequence());
   // A stop (Ctrl-Z) or an abrupt end gives the shell its normal screen back.
   terminal_rescue::screen_entered(fd_);
@@ -188,13 +189,33 @@ void TerminalPreview::show(const Frame& frame, const TerminalLook& look,
       lay_out(term, look.kind, static_cast<int>(text_lines.size()), frame.width, frame.height);
   std::string out = clear ? "\x1b[0m\x1b[2J" : "";
   if (look.kind == PictureKind::kitty && kitty_shown_) out += kitty_delete_all();
-  out += picture(frame, look, layout, term);
+  if (look.kind == PictureKind::cells) {
+    out += changed_cell_rows(frame, look, layout, term, clear);
+  } else {
+    out += picture(frame, look, layout, term);
+  }
   kitty_shown_ = kitty_shown_ || look.kind == PictureKind::kitty;
   if (layout.text_row > 0)
     for (std::size_t i = 0; i < text_lines.size(); ++i)
       out += text_at(layout.text_row + static_cast<int>(i), text_lines[i], term.columns);
   out += text_at(layout.bottom_row, bottom_line, term.columns);
   send(out);
+}
+
+// Only the rows of cells that differ from those on the screen: a name typed
+// at the save prompt changes a row or two of the chart, not all of it.
+std::string TerminalPreview::changed_cell_rows(const Frame& frame, const TerminalLook& look,
+                                               const TerminalLayout& layout,
+                                               const TerminalSize& term, bool clear) {
+  std::vector<std::string> rows =
+      render_cell_rows(frame, term.columns, layout.picture_rows, look.colours);
+  const bool all = clear || rows.size() != sent_rows_.size();
+  std::string out;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (all || rows[i] != sent_rows_[i]) out += rows[i];
+  }
+  sent_rows_ = std::move(rows);
+  return out;
 }
 
 void TerminalPreview::show_bottom_line(std::string_view bottom_line) {

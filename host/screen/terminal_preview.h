@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/screen/frame.h"
 #include "host/screen/terminal_kind.h"
@@ -80,11 +81,14 @@ class TerminalPreview {
   void send(std::string_view bytes) const;
   std::string picture(const Frame& frame, const TerminalLook& look, const TerminalLayout& layout,
                       const TerminalSize& term) const;
+  std::string changed_cell_rows(const Frame& frame, const TerminalLook& look,
+                                const TerminalLayout& layout, const TerminalSize& term, bool clear);
 
   int fd_ = -1;
   bool owned_ = false;
   bool active_ = false;
   bool kitty_shown_ = false;
+  std::vector<std::string> sent_rows_;  // the rows of cells on the screen
 };
 
 }  // namespace pmdc::screen

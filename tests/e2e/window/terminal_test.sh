@@ -147,6 +147,28 @@ check "the name typed in the terminal is written" [ "$(stat -c %s "$work/save/ty
 check "and the terminal says so" pane_has "Motor data saved in typed.dat."
 restored save
 
+# 5b. Each typed character redraws what it changed: no screen switch, no
+# clearing, far fewer bytes than the whole chart took.
+start typing 80 24
+tm pipe-pane -t "$session" -o "cat >>'$work/typing/sent'"
+tm send-keys -t "$session" S
+wait_for 10 grep -qF "${prompt% }" "$work/typing/sent"
+wait_for 10 last_line_is "${prompt% }"
+whole=$(stat -c %s "$work/typing/sent")
+name=abcdefghijklmnopqrstuvwxyz0123456789ABCD
+: >"$work/typing/sent"
+tm send-keys -t "$session" -l "$name"
+wait_for 10 grep -qF "$name" "$work/typing/sent"
+typed=$(stat -c %s "$work/typing/sent")
+check "typing: no screen switch" sh -c "! grep -qF '[?1049' '$work/typing/sent'"
+check "typing: no clearing" sh -c "! grep -qF '[2J' '$work/typing/sent'"
+check "typing: each character sends under a quarter of the $whole bytes of S ($typed for ${#name})" \
+  [ $((typed / ${#name})) -lt $((whole / 4)) ]
+tm send-keys -t "$session" Enter
+finished
+check "typing: the name is written" [ "$(stat -c %s "$work/typing/$name" 2>/dev/null)" = "125" ]
+restored typing
+
 # 6. Ctrl-C and SIGTERM while the chart is shown.
 start interrupt 80 24
 tm send-keys -t "$session" C-c
