@@ -14,7 +14,7 @@ namespace {
 
 [[noreturn]] void stop_reading(const std::string& path, const std::string& why) {
   std::fprintf(stderr, "pmdc: %s: %s\n", printable(path).c_str(), printable(why).c_str());
-  throw ProgramStop{1};
+  throw ProgramStop{1, printable(path) + ": " + printable(why)};
 }
 
 std::string file_text(const std::string& path) {

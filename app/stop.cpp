@@ -14,7 +14,7 @@ void bell_line(Console& console, std::string_view line) {
 
 void stop_with(Console& console, std::string_view line) {
   bell_line(console, line);
-  throw ProgramStop{1};
+  throw ProgramStop{1, std::string(line)};
 }
 
 }  // namespace pmdc

@@ -3,10 +3,15 @@
 // close the window before the exit code goes back to the shell.
 #pragma once
 
+#include <string>
+
 namespace pmdc {
 
 struct ProgramStop {
   int code = 1;
+  // The line that was written to say why, where one was: a comparison
+  // keeps it as the reason one motor failed.
+  std::string reason = {};
 };
 
 }  // namespace pmdc

@@ -28,6 +28,7 @@ ComparedMotor compare_one(Console& console, const std::string& file, const Optio
     MotorState motor;
     MotorFile motor_file;
     acquire_motor(motor_console, motor, motor_file, file);
+    if (!motor_file.NAME.empty()) compared.name = motor_file.NAME;
     run_what_if(motor_console, motor, options);
     for (const LoadRequest& load : options.at) {
       Result<SizedPoint> point = point_at_load(motor, load, options.winding_C.has_value());
@@ -37,7 +38,7 @@ ComparedMotor compare_one(Console& console, const std::string& file, const Optio
   } catch (const ProgramStop& stop) {
     // Only the dialogue's own stop is one motor's failure.
     if (stop.code != 1 || arrived_signal() != 0) throw;
-    compared.failure = motor_console.last_bell_line();
+    compared.failure = stop.reason.empty() ? motor_console.last_bell_line() : stop.reason;
     compared.points.clear();
   }
   return compared;

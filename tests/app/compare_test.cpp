@@ -40,6 +40,14 @@ struct ThreeMotors {
   std::string b = dir.file("b.dat", "24\r\n3.5\r\n1.5\r\n0.2\r\n0.8\r\n");
   std::string c = dir.file("c.dat", "12\n5\n\n0.5\n2\n");
   static constexpr const char* C_POINT = "6\n800\n";
+  // A datasheet's motor described in TOML.
+  std::string d = dir.file("d.toml",
+                           "name = \"24 V graphite\"\n"
+                           "voltage = \"24 V\"\n"
+                           "terminal_resistance = \"0.299 Ohm\"\n"
+                           "torque_constant = \"30.2 mN*m/A\"\n"
+                           "speed_constant = \"317 rpm/V\"\n"
+                           "no_load_current = \"137 mA\"\n");
 };
 
 JsonValue json_of(const std::string& text) {
@@ -90,17 +98,17 @@ TEST(Compare, each_motor_has_the_digits_of_its_single_run) {
     std::vector<std::string> args{"--compare", "--json", "-"};
     args.insert(args.end(), loads.begin(), loads.end());
     args.insert(args.end(), c.compare_options.begin(), c.compare_options.end());
-    for (const std::string& file : {m.a, m.b, m.c}) args.push_back(file);
+    for (const std::string& file : {m.a, m.b, m.c, m.d}) args.push_back(file);
     // c's point is asked for at each supply.
     const std::string point = ThreeMotors::C_POINT;
     const ResultsRun compared(args, c.rows_per_file == 1 ? point : point + point);
     ASSERT_EQ(compared.code, 0) << compared.console.output();
     const JsonValue rows = json_of(compared.out);
-    ASSERT_EQ(rows.items.size(), 3 * c.rows_per_file);
+    ASSERT_EQ(rows.items.size(), 4 * c.rows_per_file);
 
-    const std::string inputs[] = {"", "", ThreeMotors::C_POINT};
-    const std::string files[] = {m.a, m.b, m.c};
-    for (std::size_t i = 0; i < 3; ++i) {
+    const std::string inputs[] = {"", "", ThreeMotors::C_POINT, ""};
+    const std::string files[] = {m.a, m.b, m.c, m.d};
+    for (std::size_t i = 0; i < 4; ++i) {
       SCOPED_TRACE(files[i]);
       // A single run's --at goes to standard output: its JSON to a file.
       std::vector<std::string> single_args{"--json", m.dir.path("single.json")};
@@ -170,6 +178,20 @@ TEST(Compare, a_failing_motor_is_a_row_with_its_message_and_the_run_goes_on) {
 
   const ResultsRun all_good({"--compare", "--csv", "-", good, good}, "");
   EXPECT_EQ(all_good.code, 0);
+}
+
+TEST(Compare, a_described_motor_goes_by_its_name_and_a_broken_one_is_a_row) {
+  ThreeMotors m;
+  const std::string broken = m.dir.file("broken.toml", "voltage = 24\n");
+  const ResultsRun run({"--compare", "--csv", "-", m.d, broken}, "");
+  EXPECT_EQ(run.code, 1);
+  const std::vector<std::string> lines = split(run.out, "\r\n");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1].rfind("24 V graphite," + m.d + ",ok,,24,", 0), 0u) << lines[1];
+  const std::string why = broken +
+                          ": line 1, column 11: voltage: a bare number has no unit: write it with "
+                          "its unit, as voltage = \"\"24 V\"\"";
+  EXPECT_EQ(lines[2].rfind(broken + "," + broken + ",failed,\"" + why + "\",", 0), 0u) << lines[2];
 }
 
 TEST(Compare, a_blank_asks_on_the_console_under_the_motor_s_name) {
