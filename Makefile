@@ -6,6 +6,7 @@
 #   make uninstall  remove what the last install wrote (same DESTDIR)
 #   make web        build the web page in build-web/ (open build-web/pmdc.html)
 #   make web-test   build the page and test it under node and in headless Chromium
+#   make web-bench  time the page in headless Chromium, written to bench/web.md
 #   make clean      remove the build folders
 PREFIX ?= /usr/local
 DESTDIR ?=
@@ -17,7 +18,7 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 export PMDC_WITH_SDL := $(WITH_SDL)
 
-.PHONY: all program run test install uninstall bench web web-test clean
+.PHONY: all program run test install uninstall bench web web-test web-bench clean
 
 all: program
 
@@ -65,6 +66,10 @@ web-test: web
 	cmake -S . -B $(PROGRAM_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
 	cmake --build $(PROGRAM_BUILD) -j $(JOBS) --target pmdc pmdc_web_check
 	sh tests/web/run.sh $(PROGRAM_BUILD) $(WEB_BUILD)
+
+web-bench: web
+	@sh tools/ensure-deps.sh web-test
+	/usr/bin/python3 bench/web_bench.py $(WEB_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(PROGRAM_BUILD) $(WEB_BUILD) build-bench

@@ -5,21 +5,23 @@
 #include <cfloat>
 #include <cmath>
 
+#include "chart/powers_of_ten.h"
+#include "motor/extended.h"
 #include "pc/vga/geometry.h"
 
 namespace pmdc {
 
-std::uint16_t round_to_word(long double value) {
-  if (!std::isfinite(value)) return 0;
+std::uint16_t round_to_word(Extended value) {
+  if (!extended_isfinite(value)) return 0;
   // rintl rounds ties to even in the default mode, and is one instruction
   // where nearbyintl saves and restores the whole floating-point state: it
   // runs for every end point of every curve segment.
-  const long double whole = ::rintl(value);
-  if (::fabsl(whole) < 0x1p62L) {
+  const Extended whole = extended_rint(value);
+  if (extended_fabs(whole) < 0x1p62L) {
     return static_cast<std::uint16_t>(static_cast<std::int64_t>(whole));  // modulo 65536
   }
-  long double low = ::fmodl(whole, 65536.0L);
-  if (low < 0) low += 65536.0L;
+  Extended low = extended_fmod(whole, 65536.0L);
+  if (low < 0) low = low + 65536.0L;
   return static_cast<std::uint16_t>(low);
 }
 
@@ -29,24 +31,20 @@ void SCALENUMBER(double& N, std::int16_t& E) {
   if (std::isinf(N)) N = DBL_MAX;
   E = -1;
   while (N < 1) {
-    N = static_cast<double>(static_cast<long double>(N) * 10.0L);
+    N = static_cast<double>(Extended{N} * 10.0L);
     E = static_cast<std::int16_t>(E - 1);
   }
   while (N >= 10) {
-    N = static_cast<double>(static_cast<long double>(N) / 10.0L);
+    N = static_cast<double>(Extended{N} / 10.0L);
     E = static_cast<std::int16_t>(E + 1);
   }
 }
 
 namespace {
 
-long double power_of_ten(std::int16_t E) {
-  return ::expl(static_cast<long double>(E) * ::logl(10.0L));
-}
-
 std::uint16_t round_up_mantissa(double N) {
   // A hair above a whole number still counts as that number.
-  return static_cast<std::uint16_t>(::truncl(static_cast<long double>(N) + 0.99999L));
+  return static_cast<std::uint16_t>(static_cast<double>(extended_trunc(Extended{N} + 0.99999L)));
 }
 
 }  // namespace
@@ -55,15 +53,15 @@ double SCALEHORZ(double X, std::uint16_t& M, std::int16_t& E) {
   double N = X;
   SCALENUMBER(N, E);
   // 13 divisions of 1 already reach 1.3.
-  M = static_cast<long double>(N) <= 1.3L ? 1 : round_up_mantissa(N);
-  return static_cast<double>(power_of_ten(E) * static_cast<long double>(13 * M));
+  M = Extended{N} <= 1.3L ? 1 : round_up_mantissa(N);
+  return static_cast<double>(power_of_ten(E) * (13 * M));
 }
 
 double SCALEVERT(double Y, std::uint16_t& M, std::int16_t& E) {
   double N = Y;
   SCALENUMBER(N, E);
   M = round_up_mantissa(N);
-  return static_cast<double>(power_of_ten(E) * static_cast<long double>(10 * M));
+  return static_cast<double>(power_of_ten(E) * (10 * M));
 }
 
 CHARTCONTEXT make_chart_context(const MotorState& motor) {
@@ -81,9 +79,9 @@ CHARTCONTEXT make_chart_context(const MotorState& motor) {
   // The pixel columns the current range covers. An envelope outside its
   // own rules (a range below zero or beyond the axis, NaN) must not turn
   // into tens of thousands of segments, so the count stays within the axis.
-  const long double columns = c.MAXX - c.MINX;
-  const long double span = static_cast<long double>(motor.MAXAMPS) - motor.MINAMPS;
-  const long double steps = c.SCALEAMPS > 0 ? span * columns / c.SCALEAMPS : 0;
+  const Extended columns = c.MAXX - c.MINX;
+  const Extended span = Extended{motor.MAXAMPS} - motor.MINAMPS;
+  const Extended steps = c.SCALEAMPS > 0 ? span * columns / c.SCALEAMPS : Extended{0};
   c.STEPS = steps >= 0 ? round_to_word(steps < columns ? steps : columns) : 0;
   return c;
 }

@@ -6,6 +6,8 @@
 
 #include "motor/motor_state.h"
 
+#include "motor/extended.h"
+
 namespace pmdc {
 
 inline constexpr std::uint16_t MARGINX = 60;
@@ -40,7 +42,7 @@ struct CHARTCONTEXT {
 
 // A real to a word as the machine stores it: nearest integer, an exact half
 // to the even neighbour, then the low 16 bits. NaN and infinity give 0.
-std::uint16_t round_to_word(long double value);
+std::uint16_t round_to_word(Extended value);
 
 // Leaves 1 <= N < 10 with the input = N * 10^(E + 1). A value that is not
 // a positive number (0, negative, NaN) is scaled as 1 and +infinity as the

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "chart/curves.h"
+#include "motor/extended.h"
 
 namespace pmdc {
 
@@ -23,12 +24,12 @@ std::vector<SizedPoint> curve_table(const MotorState& motor) {
 
 std::optional<double> current_under_column(const CHARTCONTEXT& context, const MotorState& motor,
                                            int x) {
-  const long double columns = context.MAXX - context.MINX;
+  const Extended columns = context.MAXX - context.MINX;
   if (!(context.SCALEAMPS > 0)) return std::nullopt;
   // The inverse of the chart's MINX + AMPS * (MAXX - MINX) / SCALEAMPS.
-  const long double amps_per_column = context.SCALEAMPS / columns;
-  const double AMPS = static_cast<long double>(x - context.MINX) * amps_per_column;
-  const long double half = amps_per_column / 2;
+  const Extended amps_per_column = context.SCALEAMPS / columns;
+  const double AMPS = static_cast<Extended>(x - context.MINX) * amps_per_column;
+  const Extended half = amps_per_column / 2;
   if (AMPS < motor.MINAMPS - half || AMPS > motor.MAXAMPS + half) return std::nullopt;
   if (AMPS < motor.MINAMPS) return motor.MINAMPS;
   if (AMPS > motor.MAXAMPS) return motor.MAXAMPS;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "motor/equations.h"
+#include "motor/extended.h"
 
 namespace pmdc {
 
@@ -27,7 +28,7 @@ namespace {
 // point collapse onto the origin rather than divide by zero.
 double pixels_per_unit(std::uint16_t pixels, double full_scale) {
   if (!(full_scale > 0)) return 0;
-  return static_cast<double>(static_cast<long double>(pixels) / full_scale);
+  return static_cast<double>(static_cast<Extended>(pixels) / full_scale);
 }
 
 }  // namespace
@@ -37,21 +38,18 @@ void DRAWSCALEDVECTOR(const CHARTCONTEXT& context, GRAPHICS::Raster& raster, dou
   const double SCALEX = pixels_per_unit(context.MAXX - context.MINX, FULLSCALEX);
   const double SCALEY = pixels_per_unit(context.MAXY - context.MINY, FULLSCALEY);
   const auto across = [&](double h) {
-    return static_cast<std::uint16_t>(context.MINX +
-                                      round_to_word(static_cast<long double>(h) * SCALEX));
+    return static_cast<std::uint16_t>(context.MINX + round_to_word(Extended{h} * SCALEX));
   };
   const auto down = [&](double v) {
-    return static_cast<std::uint16_t>(context.MAXY -
-                                      round_to_word(static_cast<long double>(v) * SCALEY));
+    return static_cast<std::uint16_t>(context.MAXY - round_to_word(Extended{v} * SCALEY));
   };
   raster.DRAWVECTOR(across(H1), down(V1), across(H2), down(V2));
 }
 
 double CURRENT(const CHARTCONTEXT& context, const MotorState& motor, std::uint16_t INDEX) {
   if (context.STEPS == 0) return INDEX == 0 ? motor.MINAMPS : motor.MAXAMPS;
-  return static_cast<double>(static_cast<long double>(INDEX) *
-                                 (static_cast<long double>(motor.MAXAMPS) - motor.MINAMPS) /
-                                 context.STEPS +
+  return static_cast<double>(static_cast<Extended>(INDEX) *
+                                 (Extended{motor.MAXAMPS} - motor.MINAMPS) / context.STEPS +
                              motor.MINAMPS);
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "motor/extended.h"
 #include "motor/motor_state.h"
 #include "motor/number_field.h"
 
@@ -57,7 +58,7 @@ void DataFileFields::take(MotorState& motor, double value, bool blank) {
       motor.KE = value;
       motor.FINDKE = blank;
       if (!blank) {
-        motor.KT = TE * static_cast<long double>(motor.KE);
+        motor.KT = TE * Extended{motor.KE};
         motor.FINDKT = false;
       }
       sources.KE = given_or_solved;
@@ -68,7 +69,7 @@ void DataFileFields::take(MotorState& motor, double value, bool blank) {
       motor.KT = value;
       motor.FINDKT = blank;
       if (!blank) {
-        motor.KE = static_cast<long double>(motor.KT) / TE;
+        motor.KE = Extended{motor.KT} / TE;
         motor.FINDKE = false;
       }
       sources.KE = blank ? Source::solved : Source::from_kt;

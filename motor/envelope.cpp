@@ -6,13 +6,14 @@
 #include <string>
 
 #include "motor/equations.h"
+#include "motor/extended.h"
 #include "motor/motor_failure.h"
 #include "motor/number_field.h"
 
 namespace pmdc {
 namespace {
 
-using X = long double;
+using X = Extended;
 
 [[noreturn]] void fail(const std::string& text) {
   throw MotorFailure(text);
@@ -53,7 +54,7 @@ void compute_envelope(MotorState& m) {
   m.AMPHP =
       (2.0L * VS * FD * RC + (VS * KE * KT + KE * FS * RC)) / ((FD * RC + KE * KT) * (2.0L * RC));
   m.MAXHP = HORSEPOWER(m, m.AMPHP);
-  m.AMPEFF = sqrtl(((FD * VS + FS * KE) * VS) / ((FD * RC + KE * KT) * RC));
+  m.AMPEFF = extended_sqrt(((FD * VS + FS * KE) * VS) / ((FD * RC + KE * KT) * RC));
   m.MAXEFF = EFFICIENCY(m, m.AMPEFF);
   check_envelope(m);
 }

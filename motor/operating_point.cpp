@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "motor/equations.h"
+#include "motor/extended.h"
 
 namespace pmdc {
 
@@ -16,18 +17,18 @@ OperatingPoint operating_point(const MotorState& motor, double AMPS) {
   p.INOZ = output_torque(motor, AMPS, p.RPM);
   p.HP = HORSEPOWER(motor, AMPS);
   p.EFF = EFFICIENCY(motor, AMPS);
-  p.INPUT_WATTS = static_cast<long double>(motor.VS) * AMPS;
+  p.INPUT_WATTS = Extended{motor.VS} * AMPS;
   return p;
 }
 
 double current_at_torque(const MotorState& motor, double INOZ) {
-  using X = long double;
+  using X = Extended;
   return (X{motor.KE} * (X{INOZ} + X{motor.FS}) + X{motor.FD} * X{motor.VS}) /
          (X{motor.KE} * X{motor.KT} + X{motor.FD} * X{motor.RC});
 }
 
 double current_at_speed(const MotorState& motor, double RPM) {
-  using X = long double;
+  using X = Extended;
   return (X{motor.VS} - X{motor.KE} * X{RPM} / 1000.0L) / X{motor.RC};
 }
 

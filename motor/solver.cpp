@@ -10,13 +10,14 @@
 #include <string>
 
 #include "motor/envelope.h"
+#include "motor/extended.h"
 #include "motor/motor_failure.h"
 #include "motor/number_field.h"
 
 namespace pmdc {
 namespace {
 
-using X = long double;
+using X = Extended;
 
 // Operands of one row: the data points and the parameters, all widened once.
 struct Row {
@@ -39,12 +40,12 @@ X checked_sqrt(X radicand, const char* solved, bool one_point) {
     fail(std::string(one_point ? "The data point admits" : "The data points admit") +
          " no real solution for " + solved + ".");
   }
-  return sqrtl(radicand);
+  return extended_sqrt(radicand);
 }
 
 void solve_one_point(MotorState& m) {
   const Row r = widen(m);
-  const X root_te = sqrtl(TE);
+  const X root_te = extended_sqrt(X{TE});
   if (m.FINDKE) {
     const X radicand =
         338100.0L * (r.V1 * r.V1) - (r.N1 * r.N1 * r.FD + 1000.0L * r.FS * r.N1) * r.RC;
@@ -66,7 +67,7 @@ void solve_one_point(MotorState& m) {
 
 void solve_ke_fs(MotorState& m) {
   const Row r = widen(m);
-  const X root_te = sqrtl(TE);
+  const X root_te = extended_sqrt(X{TE});
   const X radicand = 338100.0L * (r.V2 * r.V2 + r.V1 * r.V1 - 2.0L * r.V1 * r.V2) +
                      (2.0L * r.N1 * r.N2 - r.N1 * r.N1 - r.N2 * r.N2) * (r.FD * r.RC);
   const X S = checked_sqrt(radicand, "Ke and Fs", false);

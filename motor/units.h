@@ -15,6 +15,8 @@
 #include "common/result.h"
 #include "motor/motor_state.h"
 
+#include "motor/extended.h"
+
 namespace pmdc {
 
 // 2 pi rounded to a 64-bit significand: radians per revolution.
@@ -39,26 +41,26 @@ inline constexpr long double NMS_PER_RAD_PER_INOZ_PER_KRPM =
 
 // Each conversion widens once and rounds once.
 inline double mnm_from_inoz(double inoz) {
-  return static_cast<double>(1000.0L * NM_PER_INOZ * inoz);
+  return static_cast<double>(Extended{1000.0L} * NM_PER_INOZ * inoz);
 }
 inline double watts_from_hp(double hp) {
-  return static_cast<double>(WH * hp);
+  return static_cast<double>(Extended{WH} * hp);
 }
 inline double percent_from_fraction(double fraction) {
-  return static_cast<double>(100.0L * fraction);
+  return static_cast<double>(Extended{100.0L} * fraction);
 }
 // Voltage constant KE (volts per KRPM) as speed per volt.
 inline double rpm_per_volt(double KE) {
-  return static_cast<double>(RPM_PER_KRPM / KE);
+  return static_cast<double>(Extended{RPM_PER_KRPM} / KE);
 }
 // KE as volt-seconds per radian: one KRPM is 1000 * 2 pi / 60 rad/s.
 inline double volt_seconds_per_radian(double KE) {
-  return static_cast<double>(KE * SECONDS_PER_MINUTE / (RPM_PER_KRPM * TWO_PI));
+  return static_cast<double>(Extended{KE} * SECONDS_PER_MINUTE / (Extended{RPM_PER_KRPM} * TWO_PI));
 }
 // Damping FD (inch-ounces per KRPM) as millinewton-metres per rad/s.
 inline double mnm_per_radian_per_second(double FD) {
-  return static_cast<double>(1000.0L * NM_PER_INOZ * FD * SECONDS_PER_MINUTE /
-                             (RPM_PER_KRPM * TWO_PI));
+  return static_cast<double>(Extended{1000.0L} * NM_PER_INOZ * FD * SECONDS_PER_MINUTE /
+                             (Extended{RPM_PER_KRPM} * TWO_PI));
 }
 
 // The exponents of a unit in the base quantities length, force, time,

@@ -131,8 +131,8 @@
 
   function readout(event) {
     if (!state || !state.drawn) return;
-    const canvas = $("chart");
-    const x = Math.floor((event.offsetX * WIDTH) / canvas.clientWidth);
+    const box = $("chart").getBoundingClientRect();
+    const x = Math.floor(((event.clientX - box.left) * WIDTH) / box.width);
     const point = JSON.parse(pmdc.UTF8ToString(pmdc._pmdc_point(x)));
     $("readout").textContent = point ? point.summary : "\u00a0";
   }
@@ -206,6 +206,7 @@
     buildPointRows();
     fieldsFromFragment();
     $("motor").addEventListener("input", update);
+    $("motor").addEventListener("change", update);
     window.addEventListener("hashchange", () => {
       fieldsFromFragment();
       update();

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""The web page's speed and size, from headless Chromium, written to bench/web.md.
+
+Usage: web_bench.py WEB_BUILD [LOADS]
+
+Load to first chart: from the start of the navigation to the chart drawn,
+over fresh loads of pmdc.html from file:// with the example motor in the
+fragment; the baseline is the same navigation to an empty page beside it,
+timed in the same run. Redraw: one value changed, the fields read, the
+motor solved, the chart drawn and put on the canvas. Size: each file as
+gzip -9 sends it.
+"""
+import datetime
+import gzip
+import os
+import pathlib
+import statistics
+import sys
+import tempfile
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+BUILD = pathlib.Path(sys.argv[1]).resolve()
+LOADS = int(sys.argv[2]) if len(sys.argv) > 2 else 25
+OUT = pathlib.Path(__file__).resolve().parent / "web.md"
+
+
+def browser(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for flag in ("--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+def wait_for(driver, script):
+    end = time.time() + 20
+    while time.time() < end:
+        value = driver.execute_script(script)
+        if value:
+            return value
+        time.sleep(0.005)
+    raise RuntimeError("timed out: " + script)
+
+
+def gz(path):
+    return len(gzip.compress(path.read_bytes(), 9))
+
+
+def main():
+    with tempfile.TemporaryDirectory() as scratch:
+        empty = pathlib.Path(scratch) / "empty.html"
+        empty.write_text("<!DOCTYPE html><title>empty</title><script>performance.mark('done')</script>")
+        driver = browser(scratch + "/profile")
+        first, baseline, redraw = [], [], []
+        try:
+            page = (BUILD / "pmdc.html").as_uri() + "#VS=12&KE=5&FS=2&FD=0.5&RC=2"
+            for _ in range(LOADS):
+                driver.get("about:blank")
+                driver.get(empty.as_uri())
+                baseline.append(wait_for(driver, "const m = performance.getEntriesByName('done')[0];"
+                                                 "return m && m.startTime"))
+                driver.get("about:blank")
+                driver.get(page)
+                first.append(wait_for(driver, "const m = performance.getEntriesByName('pmdc-first-chart')[0];"
+                                              "return m && m.startTime"))
+            for i in range(LOADS * 4):
+                redraw.append(driver.execute_script("""
+                    const f = document.getElementById('VS');
+                    f.value = arguments[0];
+                    const t = performance.now();
+                    f.dispatchEvent(new Event('input', {bubbles: true}));
+                    const ms = performance.now() - t;
+                    return document.body.dataset.state === 'drawn' ? ms : null;""",
+                    str(12 + (i % 7) * 0.5)))
+        finally:
+            driver.quit()
+    if None in redraw:
+        raise RuntimeError("a redraw drew no chart")
+    hosted = [BUILD / "hosted" / n for n in ("pmdc.html", "pmdc.js", "pmdc.wasm")]
+    version = os.popen("chromium --version 2>/dev/null").read().strip() or "chromium"
+    lines = [
+        "# The web page: speed and size",
+        "",
+        f"Written by `bench/web_bench.py` ({datetime.date.today()}, {version}, headless, "
+        f"{os.cpu_count()} cores); medians of {LOADS} fresh loads and {len(redraw)} redraws.",
+        "",
+        "| measure | median | aim |",
+        "| --- | --- | --- |",
+        f"| page load to the first chart (pmdc.html from file://) | {statistics.median(first):.1f} ms | 30 ms |",
+        f"| an empty page's load, the baseline | {statistics.median(baseline):.1f} ms | |",
+        f"| first chart over the baseline | {statistics.median(first) / statistics.median(baseline):.2f} x | |",
+        f"| one redraw after a value changes | {statistics.median(redraw):.2f} ms | 5 ms |",
+        f"| pmdc.html, one file, gzipped | {gz(BUILD / 'pmdc.html') / 1024:.1f} KB | 60 KB |",
+        f"| hosted/ (page, script, WebAssembly), gzipped | {sum(gz(p) for p in hosted) / 1024:.1f} KB | 60 KB |",
+        "",
+    ]
+    OUT.write_text("\n".join(lines))
+    print("\n".join(lines))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,200 @@
+#!/usr/bin/env python3
+"""The web page in headless Chromium, from file://, against the native program.
+
+Usage: browser_test.py PMDC PAGE WORKDIR
+
+The canvas is read back and compared, pixel for pixel, with the PNG the
+native program writes for the same motor (PMDC_SCREENSHOT); refused values
+must show the program's own lines beside their fields; downloads must hold
+the bytes the native program writes, or bytes worked out by hand.
+"""
+import base64
+import os
+import pathlib
+import subprocess
+import sys
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+PMDC, PAGE, WORK = sys.argv[1], pathlib.Path(sys.argv[2]).resolve(), pathlib.Path(sys.argv[3])
+DOWNLOADS = WORK / "downloads"
+WORKED = "12\n5\n2\n0.5\n2\n"
+results = []
+
+
+def check(name, ok, detail=""):
+    results.append(ok)
+    print(("ok    " if ok else "FAIL  ") + name + ("" if ok else ": " + detail), flush=True)
+
+
+def native_run(data_file, answers, *options):
+    """The native program on a data file, with console answers; its screenshot."""
+    (WORK / "motor.dat").write_text(data_file)
+    shot = WORK / "native.png"
+    env = dict(os.environ, PMDC_DISPLAY="none", PMDC_SCREENSHOT=str(shot))
+    subprocess.run([PMDC, *options, str(WORK / "motor.dat")], input=answers.encode(),
+                   env=env, cwd=WORK, stdout=subprocess.DEVNULL, check=True, timeout=60)
+    return shot.read_bytes()
+
+
+def browser():
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for flag in ("--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                 "--disable-component-update", "--disable-sync", "--window-size=1400,1200",
+                 "--user-data-dir=" + str(WORK / "profile")):
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium refuses to run as root otherwise
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    DOWNLOADS.mkdir(exist_ok=True)
+    driver.execute_cdp_cmd("Page.setDownloadBehavior",
+                           {"behavior": "allow", "downloadPath": str(DOWNLOADS)})
+    return driver
+
+
+def open_page(driver, fragment=""):
+    driver.get(PAGE.as_uri() + ("#" + fragment if fragment else ""))
+    wait_for(driver, "return document.body.dataset.state !== undefined")
+
+
+def wait_for(driver, script, seconds=10):
+    end = time.time() + seconds
+    while time.time() < end:
+        if driver.execute_script(script):
+            return True
+        time.sleep(0.02)
+    return False
+
+
+# Differing pixels between the chart's canvas and a PNG, decoded by the browser.
+COMPARE = """
+const done = arguments[arguments.length - 1];
+const image = new Image();
+image.onload = () => {
+  const c = document.createElement('canvas'); c.width = 640; c.height = 480;
+  const g = c.getContext('2d'); g.drawImage(image, 0, 0);
+  const want = g.getImageData(0, 0, 640, 480).data;
+  const got = document.getElementById('chart').getContext('2d').getImageData(0, 0, 640, 480).data;
+  let differ = 0;
+  for (let i = 0; i < want.length; i += 4)
+    if (want[i] !== got[i] || want[i + 1] !== got[i + 1] || want[i + 2] !== got[i + 2]) differ++;
+  done(differ);
+};
+image.onerror = () => done(-1);
+image.src = 'data:image/png;base64,' + arguments[0];
+"""
+
+
+def differing_pixels(driver, png):
+    return driver.execute_async_script(COMPARE, base64.b64encode(png).decode())
+
+
+def chart_drawn(driver):
+    return wait_for(driver, "return document.body.dataset.state === 'drawn'")
+
+
+def type_motor(driver, values):
+    for key, text in values.items():
+        field = driver.find_element(By.ID, key)
+        field.clear()
+        field.send_keys(text)
+
+
+def refusal(driver, key):
+    return driver.find_element(By.ID, key + "-refusal").text
+
+
+def downloaded(name, seconds=10):
+    path = DOWNLOADS / name
+    end = time.time() + seconds
+    while time.time() < end:
+        if path.exists() and not list(DOWNLOADS.glob("*.crdownload")):
+            return path.read_bytes()
+        time.sleep(0.05)
+    return None
+
+
+def main():
+    driver = browser()
+    driver.set_script_timeout(20)
+    try:
+        worked = native_run(WORKED, "x\n")
+        open_page(driver, "VS=12&KE=5&FS=2&FD=0.5&RC=2")
+        check("the fragment's motor is drawn", chart_drawn(driver))
+        differ = differing_pixels(driver, worked)
+        check("the canvas is the native screenshot", differ == 0, f"{differ} pixels differ")
+
+        # The operating point under the pointer: column 260 is 3 A on this chart.
+        driver.execute_script("""
+            const c = document.getElementById('chart'), r = c.getBoundingClientRect();
+            const f = c.clientWidth / 640;
+            c.dispatchEvent(new MouseEvent('mousemove', {clientX: r.left + 260.5 * f, clientY: r.top + 200}));""")
+        readout = driver.find_element(By.ID, "readout").text
+        check("the read-out names the point under the pointer",
+              readout.startswith("3 A, 1200 RPM, 17.686 In*Oz"), readout)
+
+        # S downloads the data file: the five values, each a 23-character field.
+        driver.find_element(By.TAG_NAME, "body").send_keys("s")
+        saved = downloaded("Quenvali.Dat")
+        check("S saves the data file", saved == (b" 1.20000000000000E+0001\r\n 5.00000000000000E+0000\r\n"
+                                                 b" 2.00000000000000E+0000\r\n 5.00000000000000E-0001\r\n"
+                                                 b" 2.00000000000000E+0000\r\n"), repr(saved))
+        native_run(WORKED, "x\n", "--csv", str(WORK / "native.csv"))
+        driver.find_element(By.ID, "csv").click()
+        check("the CSV download is the native --csv file",
+              downloaded("pmdc.csv") == (WORK / "native.csv").read_bytes())
+        driver.find_element(By.ID, "png").click()
+        png = downloaded("pmdc.png")
+        check("the PNG download is the native screenshot's picture",
+              png is not None and differing_pixels(driver, png) == 0)
+
+        # Typed in, field by field; the fragment follows.
+        open_page(driver)
+        type_motor(driver, {"VS": "24", "KE": "7.5", "FS": "1.5", "FD": "0.2", "RC": "1.2"})
+        check("a typed motor is drawn", chart_drawn(driver))
+        typed = native_run("24\n7.5\n1.5\n0.2\n1.2\n", "x\n")
+        differ = differing_pixels(driver, typed)
+        check("the typed motor's canvas is the native screenshot", differ == 0, f"{differ} pixels differ")
+        fragment = driver.execute_script("return location.hash")
+        check("the fragment follows the fields", fragment == "#VS=24&KE=7.5&FS=1.5&FD=0.2&RC=1.2", fragment)
+
+        # A blank KE (and KT) asks for one no-load point, as the dialogue does.
+        open_page(driver, "VS=12&FS=2&FD=0.5&RC=2&V1=6&N1=1050")
+        check("a blank is solved from the no-load point", chart_drawn(driver))
+        solved = native_run("12\n\n\n2\n0.5\n2\n", "6\n1050\nx\n")
+        differ = differing_pixels(driver, solved)
+        check("the solved motor's canvas is the native screenshot", differ == 0, f"{differ} pixels differ")
+
+        # Refusals, each beside its field, in the program's words.
+        open_page(driver, "VS=12&KE=5&FS=2&FD=0.5&RC=2")
+        chart_drawn(driver)
+        type_motor(driver, {"FS": "-3"})
+        check("a negative friction is refused", refusal(driver, "FS") == "Enter a positive number.",
+              refusal(driver, "FS"))
+        type_motor(driver, {"FS": "2", "RC": "0"})
+        check("a zero resistance is refused", refusal(driver, "RC") == "Numeric value must be above zero.",
+              refusal(driver, "RC"))
+        driver.find_element(By.ID, "RC").send_keys(Keys.BACKSPACE, "2")
+        driver.find_element(By.ID, "VS").send_keys(Keys.CONTROL, "a")
+        driver.find_element(By.ID, "VS").send_keys(Keys.BACKSPACE)
+        check("a blank supply voltage is refused", refusal(driver, "VS") ==
+              "The power supply voltage cannot be solved: enter a value above zero.", refusal(driver, "VS"))
+        open_page(driver, "VS=12&FS=2&FD=0.5&RC=2&V1=six&N1=1050")
+        check("a point that is not a number is refused",
+              refusal(driver, "V1") == "Motor Voltage and RPM must be numbers.", refusal(driver, "V1"))
+        open_page(driver, "VS=1&KE=5&FS=100&FD=0.5&RC=2")
+        failure = driver.find_element(By.ID, "failure").text
+        check("the model's failure is shown", failure == "Motor stalled: static drag friction too high.", failure)
+    finally:
+        driver.quit()
+    print(f"{results.count(True)} passed, {results.count(False)} failed")
+    return 0 if all(results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
