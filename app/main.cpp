@@ -30,29 +30,10 @@ int report_lost_output(int code, const std::string& reason) {
   return code == 0 ? 1 : code;
 }
 
-int run(const std::vector<std::string>& args) {
+// The machine of this computer, for the options and settings of the run.
+int run_on_this_machine(const pmdc::Options& options, const pmdc::Settings& settings,
+                        pmdc::ResultOutputs& outputs) {
   using namespace pmdc;
-  const ParsedOptions parsed = parse_options(args);
-  if (!parsed.error.empty()) {
-    std::fprintf(stderr, "pmdc: %s\n", parsed.error.c_str());
-    return 2;
-  }
-  if (!parsed.warning.empty()) std::fprintf(stderr, "pmdc: %s\n", parsed.warning.c_str());
-  if (std::optional<std::string> text = information_for(args)) {
-    std::fputs(text->c_str(), stdout);
-    return 0;
-  }
-  const Settings settings = settings_from_environment();
-  if (!settings.refused.empty()) {
-    std::fprintf(stderr, "%s\n", settings.refused.c_str());
-    return 2;
-  }
-  const Options& options = parsed.options;
-  ResultOutputs outputs;
-  if (const std::string error = outputs.open(options); !error.empty()) {
-    std::fprintf(stderr, "pmdc: %s\n", error.c_str());
-    return 2;
-  }
   // Results on standard output leave it to them alone.
   TerminalConsole console(STDIN_FILENO,
                           options.writes_standard_output() ? STDERR_FILENO : STDOUT_FILENO);
@@ -65,23 +46,32 @@ int run(const std::vector<std::string>& args) {
   // A run without the chart opens no window.
   display_settings.display = options.shows_chart() ? settings.display : "none";
   display_settings.console_is_terminal = console.is_terminal();
-  std::string error;
-  std::unique_ptr<Display> display = make_display(display_settings, error);
-  if (!display) stop_with(console, error);
-  display->set_title(window_title(options.data_file));
+  Result<std::unique_ptr<Display>> made = make_display(display_settings);
+  if (!made) stop_with(console, made.error());
+  Display& display = **made;
+  display.set_title(window_title(options.data_file));
   int code = 0;
   {
-    DisplayDuringGraphics display_during_graphics(*display, *adapter);
+    DisplayDuringGraphics display_during_graphics(display, *adapter);
     Bgi bgi(*adapter, &display_during_graphics);
-    ConsoleAndWindowKeys keys(console, *display);
+    ConsoleAndWindowKeys keys(console, display);
     std::unique_ptr<Printer> printer = make_printer(settings.printer, console.is_terminal());
-    Machine machine{console, *adapter, bgi, *display, keys, *printer};
+    Machine machine{console, *adapter, bgi, display, keys, *printer};
     code = run_pmdc(machine, options, outputs, settings);
   }
   if (console.output_error() != 0) {
     code = report_lost_output(code, reason_for(console.output_error()));
   }
   return code;
+}
+
+int run(const std::vector<std::string>& args) {
+  pmdc::ResultOutputs outputs;
+  const pmdc::RunStart start = pmdc::start_run(
+      args, pmdc::settings_from_environment,
+      [](const std::string& text) { std::fputs(text.c_str(), stdout); }, outputs);
+  if (!start.options) return start.exit_code;
+  return run_on_this_machine(*start.options, start.settings, outputs);
 }
 
 int run_guarded(const std::vector<std::string>& args) {
@@ -104,8 +94,8 @@ int main(int argc, char** argv) {
   pmdc::ignore_file_size_signal();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   int code = run_guarded(args);
-  if (std::optional<std::string> lost = pmdc::finish_standard_output()) {
-    code = report_lost_output(code, *lost);
+  if (const pmdc::Status finished = pmdc::finish_standard_output(); !finished) {
+    code = report_lost_output(code, finished.error());
   }
   // However the run went on after a signal arrived, it was the signal that
   // ended it: the process ends by it, now that the terminal is put back.

@@ -26,11 +26,6 @@
 namespace pmdc {
 namespace {
 
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::string(value) : std::string();
-}
-
 std::uint8_t upper_case(std::uint8_t code) {
   return code >= 'a' && code <= 'z' ? static_cast<std::uint8_t>(code - 32) : code;
 }
@@ -109,13 +104,20 @@ std::string version_text() {
 
 // A terminal user sees the chart go without a word otherwise; a transcript
 // on a pipe or in a file stays as it always was.
-void say_what_was_done(Console& console, const Printer& printer, const MotorFile& file,
-                       std::uint8_t command) {
+void say_what_was_done(Console& console, const MotorFile& file, const KeyCommand& command) {
   if (!console.is_terminal()) return;
-  if (command == 'P')
-    if (std::optional<std::string> delivery = printer.delivery())
-      console.write_line("Printed " + printable(*delivery) + ".");
-  if (command == 'S') console.write_line("Motor data saved in " + printable(file.FILENAME) + ".");
+  if (command.printout && command.printout->delivery)
+    console.write_line("Printed " + printable(*command.printout->delivery) + ".");
+  if (command.key == 'S')
+    console.write_line("Motor data saved in " + printable(file.FILENAME) + ".");
+}
+
+// A printer command's own words come first: they may say why it failed.
+int report_printout(Console& console, const PrintOutcome& printout) {
+  if (console.is_terminal()) console.write(printout.command_output);
+  if (printout.status) return 0;
+  bell_line(console, printout.status.error());
+  return 1;
 }
 
 }  // namespace
@@ -130,27 +132,44 @@ std::vector<std::string> run_what_if(Console& console, MotorState& motor, const 
   }
 }
 
-Settings settings_from_environment() {
-  Settings settings;
-  if (std::string display = environment("PMDC_DISPLAY"); !display.empty()) {
-    settings.display = display;
-  }
-  if (std::string printer = environment("PMDC_PRINTER"); !printer.empty()) {
-    settings.printer = printer;
-  }
-  if (std::string shot = environment("PMDC_SCREENSHOT"); !shot.empty()) {
-    settings.screenshot = shot;
-  }
-  settings.print = print_settings_from_environment(settings.printer, settings.refused);
-  return settings;
+std::optional<std::string> information_for(const std::vector<std::string>& args) {
+  const Result<ParsedOptions> parsed = parse_options(args);
+  if (!parsed) return std::nullopt;
+  if (parsed->options.help) return help_text();
+  if (parsed->options.version) return version_text();
+  return std::nullopt;
 }
 
-std::optional<std::string> information_for(const std::vector<std::string>& args) {
-  const ParsedOptions parsed = parse_options(args);
-  if (!parsed.error.empty()) return std::nullopt;
-  if (parsed.options.help) return help_text();
-  if (parsed.options.version) return version_text();
-  return std::nullopt;
+RunStart start_run(const std::vector<std::string>& args,
+                   const std::function<Result<Settings>()>& read_settings,
+                   const std::function<void(const std::string&)>& information,
+                   ResultOutputs& outputs) {
+  RunStart start;
+  start.exit_code = 2;
+  const Result<ParsedOptions> parsed = parse_options(args);
+  if (!parsed) {
+    std::fprintf(stderr, "pmdc: %s\n", parsed.error().c_str());
+    return start;
+  }
+  if (parsed->warning) std::fprintf(stderr, "pmdc: %s\n", parsed->warning->c_str());
+  if (const std::optional<std::string> text = information_for(args)) {
+    information(*text);
+    start.exit_code = 0;
+    return start;
+  }
+  Result<Settings> settings = read_settings();
+  if (!settings) {
+    std::fprintf(stderr, "%s\n", settings.error().c_str());
+    return start;
+  }
+  if (const Status opened = outputs.open(parsed->options); !opened) {
+    std::fprintf(stderr, "pmdc: %s\n", opened.error().c_str());
+    return start;
+  }
+  start.options = parsed->options;
+  start.settings = std::move(*settings);
+  start.exit_code = 0;
+  return start;
 }
 
 void LISTINSTRUCTIONS(Console& console) {
@@ -164,9 +183,9 @@ std::string window_title(const std::optional<std::string>& data_file) {
   return data_file ? "pmdc - " + *data_file : "pmdc";
 }
 
-std::uint8_t GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, const MotorState& motor,
-                                MotorFile& file, const Settings& settings, const std::string& title,
-                                const std::string& window_title, const MotorState& saved) {
+KeyCommand GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, const MotorState& motor,
+                              MotorFile& file, const Settings& settings, const std::string& title,
+                              const std::string& window_title, const MotorState& saved) {
   // No key at all (the input ended, the window closed) is a key that is no
   // command; an extended key counts by its second code.
   machine.display.set_text_lines(chart_text_lines(motor));
@@ -178,32 +197,26 @@ std::uint8_t GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, cons
     wait.on_pointer = [&readout](int x, int y) { readout.pointer_at(x, y); };
     key = wait.next_key();
   }
-  if (!key) return 0;
+  if (!key) return {};
   const std::uint8_t KEYTYPED = upper_case(key->code);
   if (KEYTYPED == 'P') {
-    print_chart(machine, settings.print, title);
-    return KEYTYPED;
+    return {KEYTYPED,
+            print_chart(machine.bgi, machine.printer, page_settings(settings.print, title))};
   }
   if (KEYTYPED == 'S') {
     SAVEMOTORDATA(machine, raster, saved, file);
-    return KEYTYPED;
+    return {KEYTYPED, std::nullopt};
   }
-  return 0;
+  return {};
 }
 
 int run_pmdc(Machine& machine, const std::vector<std::string>& args, const Settings& settings) {
-  const ParsedOptions parsed = parse_options(args);
-  if (const std::optional<std::string> text = information_for(args)) {
-    machine.console.write(*text);
-    return 0;
-  }
   ResultOutputs outputs;
-  std::string error = parsed.error.empty() ? outputs.open(parsed.options) : parsed.error;
-  if (!error.empty()) {
-    std::fprintf(stderr, "pmdc: %s\n", error.c_str());
-    return 2;
-  }
-  return run_pmdc(machine, parsed.options, outputs, settings);
+  const RunStart start = start_run(
+      args, [&settings] { return Result<Settings>(settings); },
+      [&machine](const std::string& text) { machine.console.write(text); }, outputs);
+  if (!start.options) return start.exit_code;
+  return run_pmdc(machine, *start.options, outputs, start.settings);
 }
 
 int run_pmdc(Machine& machine, const Options& options, ResultOutputs& outputs,
@@ -235,37 +248,31 @@ int run_pmdc(Machine& machine, const Options& options, ResultOutputs& outputs,
     DISPLAYMOTORGRAPHICS(machine.bgi, raster, motor);
     // The printout's title: the motor's name, else the data file, as the
     // window's is.
-    const std::uint8_t command = GETNEXTKEYBOARDKEY(
+    const KeyCommand command = GETNEXTKEYBOARDKEY(
         machine, raster, motor, file, settings,
         file.NAME.empty() ? options.data_file.value_or("pmdc") : file.NAME,
         file.NAME.empty() ? window_title(options.data_file) : "pmdc - " + printable(file.NAME),
         given);
-    return close_chart(machine, settings,
-                       [&] { say_what_was_done(machine.console, machine.printer, file, command); });
+    return close_chart(machine, settings, command.printout,
+                       [&] { say_what_was_done(machine.console, file, command); });
   } catch (const ProgramStop& stop) {
     return stop.code;
   }
 }
 
 int close_chart(Machine& machine, const Settings& settings,
+                const std::optional<PrintOutcome>& printout,
                 const std::function<void()>& say_what_was_done) {
-  std::optional<std::string> screenshot_failure;
+  Status screenshot;
   if (settings.screenshot) {
     // Taken before graphics closes, while the picture still stands.
-    screenshot_failure = write_screenshot_png(machine.adapter, *settings.screenshot);
+    screenshot = write_screenshot_png(machine.adapter, *settings.screenshot);
   }
   machine.bgi.CloseGraph();
-  machine.printer.flush();
-  // A printer command's own words come first: they may say why it failed.
-  if (machine.console.is_terminal()) machine.console.write(machine.printer.command_output());
-  int code = 0;
-  if (std::optional<std::string> failure = machine.printer.failure()) {
-    bell_line(machine.console, *failure);
-    code = 1;
-  }
+  int code = printout ? report_printout(machine.console, *printout) : 0;
   if (code == 0) say_what_was_done();
-  if (screenshot_failure) {
-    bell_line(machine.console, *screenshot_failure);
+  if (!screenshot) {
+    bell_line(machine.console, screenshot.error());
     code = 1;
   }
   return code;

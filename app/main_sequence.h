@@ -11,43 +11,34 @@
 #include "app/data_file_input.h"
 #include "app/machine.h"
 #include "app/options.h"
-#include "app/print_settings.h"
 #include "app/results.h"
+#include "app/settings.h"
 #include "host/console/console.h"
-#include "host/printer/device_printer.h"
 #include "motor/motor_state.h"
 #include "pc/raster/GRAPHICS.h"
+#include "printout/print_chart.h"
 
 namespace pmdc {
-
-// The environment settings, all optional.
-struct Settings {
-  std::string display = "auto";           // PMDC_DISPLAY
-  std::string printer = DEFAULT_PRINTER;  // PMDC_PRINTER
-  std::optional<std::string> screenshot;  // PMDC_SCREENSHOT
-  PrintSettings print;                    // PMDC_PRINT_FORMAT, PMDC_PRINT_COLOR, PMDC_PAPER
-  // The line for standard error when a setting names nothing known; the
-  // run then ends with exit code 2 before anything is asked.
-  std::string refused;
-};
-
-// Reads PMDC_DISPLAY, PMDC_PRINTER, PMDC_SCREENSHOT and the print
-// settings; unset or empty values keep the defaults.
-Settings settings_from_environment();
 
 // The text --help and --version print, when one of them stands among the
 // options; nullopt otherwise.
 std::optional<std::string> information_for(const std::vector<std::string>& args);
 
 void LISTINSTRUCTIONS(Console& console);
+// The command key typed ('P', 'S', or 0 for any other), carried out; for P,
+// what became of the printout, to report once graphics has closed.
+struct KeyCommand {
+  std::uint8_t key = 0;
+  std::optional<PrintOutcome> printout;
+};
+
 // title: the printout's; window_title: the window's, beside which the
 // operating point under the pointer is shown while the key is awaited.
-// Returns the command key typed ('P', 'S', or 0 for any other), after
-// carrying it out. saved: the motor the S key writes, which is the motor as
-// given where the options run it otherwise (another supply, a hot winding).
-std::uint8_t GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, const MotorState& motor,
-                                MotorFile& file, const Settings& settings, const std::string& title,
-                                const std::string& window_title, const MotorState& saved);
+// saved: the motor the S key writes, which is the motor as given where the
+// options run it otherwise (another supply, a hot winding).
+KeyCommand GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, const MotorState& motor,
+                              MotorFile& file, const Settings& settings, const std::string& title,
+                              const std::string& window_title, const MotorState& saved);
 
 // The what-if options on the solved motor (app/what_if.h); what cannot run
 // stops as a motor that cannot be solved does. The lines say what changed.
@@ -56,18 +47,36 @@ std::vector<std::string> run_what_if(Console& console, MotorState& motor, const 
 // "pmdc - FILE", or "pmdc" without a data file.
 std::string window_title(const std::optional<std::string>& data_file);
 
+// How the steps before the machine ended: the run goes on with options
+// and settings, or ends with exit_code.
+struct RunStart {
+  std::optional<Options> options;  // set: the run goes on
+  Settings settings;
+  int exit_code = 0;
+};
+
+// The steps before the machine is built: the options read (their warning
+// said on standard error), --help or --version answered through
+// information, the settings read, the result files created in outputs.
+// The run ends here with 0 after --help or --version, with 2 after an
+// option, a setting or a result file refused (said on standard error).
+RunStart start_run(const std::vector<std::string>& args,
+                   const std::function<Result<Settings>()>& read_settings,
+                   const std::function<void(const std::string&)>& information,
+                   ResultOutputs& outputs);
+
 // Every stage once, in order; returns the exit code. args: the arguments
-// after the program name, options first (an option error is exit code 2,
-// its text on standard error).
+// after the program name, options first, as start_run takes them.
 int run_pmdc(Machine& machine, const std::vector<std::string>& args, const Settings& settings);
 // The same with the options read and their files created.
 int run_pmdc(Machine& machine, const Options& options, ResultOutputs& outputs,
              const Settings& settings);
 
 // After the key wait: the screenshot taken while the picture stands,
-// graphics closed, the printer flushed and its failure told; the exit code.
-// say_what_was_done runs when the printer did not fail.
+// graphics closed, what became of a printout told; the exit code.
+// say_what_was_done runs when no printout failed.
 int close_chart(Machine& machine, const Settings& settings,
+                const std::optional<PrintOutcome>& printout,
                 const std::function<void()>& say_what_was_done);
 
 }  // namespace pmdc

@@ -11,22 +11,24 @@
 
 namespace pmdc {
 
-std::optional<std::string> write_motor_data(const MotorState& motor, const std::string& name,
-                                            const std::string& motor_name) {
+Status write_motor_data(const MotorState& motor, const std::string& name,
+                        const std::string& motor_name) {
   OutputFile file;
   const std::string shown = escaped(name);
-  if (!file.create(name)) {
+  if (Status created = file.create(name); !created) {
     // The name itself is at fault: the host's reason says how.
     if (file.error_number() == ENAMETOOLONG) {
-      return "Unable to create motor data file " + shown + ": " + file.error() + ".";
+      return Failure{"Unable to create motor data file " + shown + ": " + created.error() + "."};
     }
-    return "Unable to create motor data file " + shown + ".";
+    return Failure{"Unable to create motor data file " + shown + "."};
   }
   file.write(is_description_file_name(name)
                  ? format_motor_description(description_of(motor, motor_name))
                  : format_data_file(motor));
-  if (!file.close()) return "Unable to write motor data file " + shown + ": " + file.error() + ".";
-  return std::nullopt;
+  if (Status closed = file.close(); !closed) {
+    return Failure{"Unable to write motor data file " + shown + ": " + closed.error() + "."};
+  }
+  return {};
 }
 
 }  // namespace pmdc

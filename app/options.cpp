@@ -46,14 +46,14 @@ std::pair<Dimension, long double> load_dimension(Load load) {
   return {Dimension::current, 1.0L};
 }
 
-// "current=3", "torque=100mNm" and the like; an error text, or empty when
-// it reads.
-std::string read_load(std::string_view text, LoadRequest& request) {
+// "current=3", "torque=100mNm" and the like.
+Result<LoadRequest> read_load(std::string_view text) {
+  LoadRequest request;
   request.text = std::string(text);
   const std::size_t equals = text.find('=');
   const std::string_view kind = text.substr(0, equals);
   if (equals == std::string_view::npos) {
-    return "--at " + escaped(request.text) + ": a load is " + LOAD_FORMS;
+    return Failure{"--at " + escaped(request.text) + ": a load is " + LOAD_FORMS};
   }
   if (kind == "current") {
     request.load = Load::current;
@@ -62,25 +62,25 @@ std::string read_load(std::string_view text, LoadRequest& request) {
   } else if (kind == "speed" || kind == "output_speed") {
     request.load = Load::speed;
   } else {
-    return "--at " + escaped(request.text) + ": a load is " + LOAD_FORMS;
+    return Failure{"--at " + escaped(request.text) + ": a load is " + LOAD_FORMS};
   }
   request.output = kind.substr(0, 7) == "output_";
   const std::string_view number = text.substr(equals + 1);
   const NumberReading reading = read_number(number);
   if (!number.empty() && reading.error == 0) {
     request.value = reading.value;
-    return {};
+    return request;
   }
   // With a unit: read in SI, then in the program's own units.
   const auto [dimension, program_unit] = load_dimension(request.load);
   const Result<long double> si = read_quantity(number, dimension);
   if (!si) {
     const std::string what = "--at " + escaped(request.text) + ": " + std::string(kind);
-    if (unit_part(number).empty()) return what + " must be a number";
-    return what + ": " + escaped(si.error());
+    if (unit_part(number).empty()) return Failure{what + " must be a number"};
+    return Failure{what + ": " + escaped(si.error())};
   }
   request.value = static_cast<double>(*si / program_unit);
-  return {};
+  return request;
 }
 
 // A number with nothing after it, or nullopt.
@@ -91,14 +91,14 @@ std::optional<double> number_in(std::string_view text) {
 }
 
 // One voltage, or for a comparison a list of them: 12,18,24.
-std::string read_supply(std::string_view text, Options& o) {
+Status read_supply(std::string_view text, Options& o) {
   o.supplies.clear();
   for (std::size_t start = 0;;) {
     const std::size_t comma = text.find(',', start);
     const std::string_view one = text.substr(start, comma - start);
     const std::optional<double> volts = number_in(one);
     if (!volts || !(*volts > 0)) {
-      return "--supply " + escaped(text) + ": the supply is a voltage above zero";
+      return Failure{"--supply " + escaped(text) + ": the supply is a voltage above zero"};
     }
     o.supplies.push_back(*volts);
     if (comma == std::string_view::npos) break;
@@ -108,11 +108,11 @@ std::string read_supply(std::string_view text, Options& o) {
   return {};
 }
 
-std::string read_winding_temperature(std::string_view text, Options& o) {
+Status read_winding_temperature(std::string_view text, Options& o) {
   const std::optional<double> celsius = number_in(text);
   const std::string shown = "--winding-temperature " + escaped(text);
-  if (!celsius) return shown + ": the temperature is a number of degrees Celsius";
-  if (*celsius < ABSOLUTE_ZERO_C) return shown + ": that is below absolute zero (-273.15)";
+  if (!celsius) return Failure{shown + ": the temperature is a number of degrees Celsius"};
+  if (*celsius < ABSOLUTE_ZERO_C) return Failure{shown + ": that is below absolute zero (-273.15)"};
   o.winding_C = celsius;
   return {};
 }
@@ -120,23 +120,23 @@ std::string read_winding_temperature(std::string_view text, Options& o) {
 // RATIO or RATIO:EFFICIENCY, the efficiency in percent with or without
 // its sign. A fraction (0.72) would be taken for 0.72 %: refused, with
 // the percentage it most likely meant.
-std::string read_gear(std::string_view text, Options& o) {
+Status read_gear(std::string_view text, Options& o) {
   const std::string shown = "--gear " + escaped(text);
   const std::size_t colon = text.find(':');
   const std::optional<double> ratio = number_in(text.substr(0, colon));
-  if (!ratio || !(*ratio > 0)) return shown + ": the ratio is a number above zero";
+  if (!ratio || !(*ratio > 0)) return Failure{shown + ": the ratio is a number above zero"};
   Gear gear{*ratio, 1};
   if (colon != std::string_view::npos) {
     std::string_view percent = text.substr(colon + 1);
     if (!percent.empty() && percent.back() == '%') percent.remove_suffix(1);
     const std::optional<double> efficiency = number_in(percent);
     if (!efficiency || !(*efficiency > 0) || *efficiency > 100) {
-      return shown + ": the efficiency is a percentage above 0 and at most 100";
+      return Failure{shown + ": the efficiency is a percentage above 0 and at most 100"};
     }
     if (*efficiency < 1) {
       const std::string meant = std::to_string(std::lround(*efficiency * 100));
-      return shown + ": the efficiency is a percentage (write " +
-             std::string(text.substr(0, colon)) + ":" + meant + " for " + meant + " %)";
+      return Failure{shown + ": the efficiency is a percentage (write " +
+                     std::string(text.substr(0, colon)) + ":" + meant + " for " + meant + " %)"};
     }
     gear.efficiency = static_cast<double>(static_cast<long double>(*efficiency) / 100.0L);
   }
@@ -148,8 +148,8 @@ class Parser {
  public:
   explicit Parser(const std::vector<std::string>& args) : args_(args) {}
 
-  ParsedOptions run() {
-    while (next_ < args_.size() && result_.error.empty()) {
+  Result<ParsedOptions> run() {
+    while (next_ < args_.size() && !error_) {
       const std::string& word = args_[next_];
       if (word == "--") {
         ++next_;
@@ -158,18 +158,21 @@ class Parser {
       }
       if (word.size() < 2 || word.compare(0, 2, "--") != 0) break;
       ++next_;
-      if (!option(word)) return result_;
+      if (!option(word)) break;
     }
-    if (!result_.error.empty()) return result_;
-    if (result_.options.compare) return take_motor_files();
-    if (result_.options.supplies.size() > 1) {
-      fail("--supply takes one voltage; a list of them is for --compare");
-      return result_;
+    if (!error_ && !result_.options.help && !result_.options.version) {
+      if (result_.options.compare) {
+        take_motor_files();
+      } else if (result_.options.supplies.size() > 1) {
+        fail("--supply takes one voltage; a list of them is for --compare");
+      } else {
+        if (next_ < args_.size()) result_.options.data_file = args_[next_++];
+        warn_about_later_options();
+        check_standard_output();
+        check_gear_loads();
+      }
     }
-    if (next_ < args_.size()) result_.options.data_file = args_[next_++];
-    warn_about_later_options();
-    check_standard_output();
-    check_gear_loads();
+    if (error_) return Failure{*error_};
     return result_;
   }
 
@@ -194,9 +197,9 @@ class Parser {
       if (w.name == "--csv") o.csv = *value;
       if (w.name == "--json") o.json = *value;
       if (w.name == "--at") {
-        LoadRequest request;
-        if (std::string error = read_load(*value, request); !error.empty()) return fail(error);
-        o.at.push_back(request);
+        Result<LoadRequest> request = read_load(*value);
+        if (!request) return fail(request.error());
+        o.at.push_back(*request);
       }
       return true;
     }
@@ -210,11 +213,11 @@ class Parser {
     const std::optional<std::string> value = value_of(w);
     if (!value) return false;
     Options& o = result_.options;
-    std::string error;
-    if (w.name == "--supply") error = read_supply(*value, o);
-    if (w.name == "--winding-temperature") error = read_winding_temperature(*value, o);
-    if (w.name == "--gear") error = read_gear(*value, o);
-    return error.empty() || fail(error);
+    Status read;
+    if (w.name == "--supply") read = read_supply(*value, o);
+    if (w.name == "--winding-temperature") read = read_winding_temperature(*value, o);
+    if (w.name == "--gear") read = read_gear(*value, o);
+    return read.ok() || fail(read.error());
   }
 
   // The value after "=" or the next word; a word that is itself an option
@@ -237,21 +240,20 @@ class Parser {
 
   // Every word after the options names a motor; one that looks like an
   // option is refused, since it would otherwise be taken for a file.
-  ParsedOptions take_motor_files() {
+  void take_motor_files() {
     Options& o = result_.options;
     for (; next_ < args_.size(); ++next_) {
       if (is_option_word(args_[next_]) && !after_double_dash_) {
         fail(args_[next_] + " comes after the motor files; options go before them");
-        return result_;
+        return;
       }
       o.motor_files.push_back(args_[next_]);
     }
     if (o.motor_files.empty()) {
       fail("--compare needs at least one motor file");
-      return result_;
+      return;
     }
     check_standard_output();
-    return result_;
   }
 
   void warn_about_later_options() {
@@ -289,7 +291,7 @@ class Parser {
   }
 
   bool fail(const std::string& text) {
-    if (result_.error.empty()) result_.error = text;
+    if (!error_) error_ = text;
     return false;
   }
 
@@ -297,6 +299,7 @@ class Parser {
   std::size_t next_ = 0;
   bool after_double_dash_ = false;
   ParsedOptions result_;
+  std::optional<std::string> error_;  // the first one only
 };
 
 }  // namespace
@@ -308,7 +311,7 @@ bool Options::has_output_load() const {
   return false;
 }
 
-ParsedOptions parse_options(const std::vector<std::string>& args) {
+Result<ParsedOptions> parse_options(const std::vector<std::string>& args) {
   return Parser(args).run();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/result.h"
 #include "motor/gear.h"
 #include "motor/operating_point.h"
 
@@ -64,12 +65,12 @@ struct Options {
 
 struct ParsedOptions {
   Options options;
-  std::string error;    // empty when the options are sound
-  std::string warning;  // empty, or the one warning about ignored option words
+  std::optional<std::string> warning;  // the one warning about ignored option words
 };
 
 // args: the arguments after the program name. --help and --version end the
-// parse where they stand: what follows them is not looked at.
-ParsedOptions parse_options(const std::vector<std::string>& args);
+// parse where they stand: what follows them is not looked at. A failure
+// names the word at fault.
+Result<ParsedOptions> parse_options(const std::vector<std::string>& args);
 
 }  // namespace pmdc

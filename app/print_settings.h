@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/machine.h"
+#include "common/result.h"
 #include "printout/page.h"
 #include "printout/printed_page.h"
 
@@ -19,9 +19,9 @@ struct PrintSettings {
   std::optional<std::int64_t> source_date_epoch;  // the document's date, for reproducible output
 };
 
-// The settings for the destination; an unknown value leaves its line for
-// standard error in refused (the first one only) and the default in place.
-PrintSettings print_settings_from_environment(const std::string& destination, std::string& refused);
+// The settings for the destination; an unknown value fails with its line
+// for standard error (the first one only).
+Result<PrintSettings> print_settings_from_environment(const std::string& destination);
 
 // The format a destination takes when PMDC_PRINT_FORMAT is not set: a
 // file named *.pdf or *.png takes that, everything else the bit image.
@@ -30,8 +30,8 @@ PrintFormat format_for_destination(const std::string& destination);
 // "YYYY-MM-DDThh:mm:ssZ" of a time in seconds since 1970, UTC.
 std::string iso_date(std::int64_t seconds);
 
-// The P key: the bit-image dump, or the page as a PDF or PNG. title names
-// the document (the data file).
-void print_chart(Machine& machine, const PrintSettings& settings, const std::string& title);
+// What the P key prints: the bit-image dump, or the page as a PDF or PNG
+// on the paper asked for. title names the document (the data file).
+PageSettings page_settings(const PrintSettings& settings, const std::string& title);
 
 }  // namespace pmdc

@@ -69,15 +69,17 @@ bool same_file(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, error) && !error;
 }
 
-std::string open_one(const std::optional<std::string>& name, const char* option,
-                     const std::vector<std::string>& motor_files, std::optional<OutputFile>& file) {
+Status open_one(const std::optional<std::string>& name, const char* option,
+                const std::vector<std::string>& motor_files, std::optional<OutputFile>& file) {
   if (!name || *name == "-") return {};
   const std::string shown = std::string(option) + " " + escaped(*name);
   for (const std::string& motor_file : motor_files) {
-    if (same_file(*name, motor_file)) return shown + ": that is the motor data file";
+    if (same_file(*name, motor_file)) return Failure{shown + ": that is the motor data file"};
   }
   file.emplace();
-  if (!file->create(*name)) return shown + ": cannot be created: " + file->error();
+  if (Status created = file->create(*name); !created) {
+    return Failure{shown + ": cannot be created: " + created.error()};
+  }
   return {};
 }
 
@@ -88,13 +90,12 @@ ResultOutputs::ResultOutputs() : ResultOutputs(write_standard_output) {}
 ResultOutputs::ResultOutputs(StandardOutput standard_output)
     : standard_output_(std::move(standard_output)) {}
 
-std::string ResultOutputs::open(const Options& options) {
+Status ResultOutputs::open(const Options& options) {
   options_ = options;
   std::vector<std::string> motor_files = options.motor_files;
   if (options.data_file) motor_files.push_back(*options.data_file);
-  std::string error = open_one(options.csv, "--csv", motor_files, csv_);
-  if (error.empty()) error = open_one(options.json, "--json", motor_files, json_);
-  return error;
+  if (Status csv = open_one(options.csv, "--csv", motor_files, csv_); !csv) return csv;
+  return open_one(options.json, "--json", motor_files, json_);
 }
 
 Result<SizedPoint> point_at_load(const MotorState& motor, const LoadRequest& request,
@@ -188,9 +189,10 @@ int ResultOutputs::write(Console& console, const std::string& text,
 }
 
 bool ResultOutputs::write_out(Console& console, const std::string& text) {
-  const std::optional<std::string> failure = standard_output_(text);
-  if (failure) bell_line(console, "Standard output could not be written: " + *failure + ".");
-  return !failure;
+  const Status written = standard_output_(text);
+  if (!written)
+    bell_line(console, "Standard output could not be written: " + written.error() + ".");
+  return written.ok();
 }
 
 bool ResultOutputs::write_file(Console& console, const std::optional<std::string>& name,
@@ -198,13 +200,13 @@ bool ResultOutputs::write_file(Console& console, const std::optional<std::string
                                const std::string& text) {
   if (*name == "-") return write_out(console, text);
   file->write(text);
-  const bool closed = file->close();
+  const Status closed = file->close();
   if (!closed) {
     bell_line(console, std::string(kind) + " file \"" + escaped(*name) +
-                           "\" could not be written: " + file->error() + ".");
+                           "\" could not be written: " + closed.error() + ".");
   }
   file.reset();
-  return closed;
+  return closed.ok();
 }
 
 }  // namespace pmdc

@@ -20,8 +20,8 @@
 
 namespace pmdc {
 
-// Writes all of a text to standard output: nullopt, or the reason it failed.
-using StandardOutput = std::function<std::optional<std::string>(std::string_view)>;
+// Writes all of a text to standard output, or says why it could not.
+using StandardOutput = std::function<Status(std::string_view)>;
 
 // The point of one --at load on the motor as run, with the winding at its
 // steady temperature unless the options hold it (winding_held); or the
@@ -34,9 +34,9 @@ class ResultOutputs {
   ResultOutputs();
   explicit ResultOutputs(StandardOutput standard_output);
 
-  // Creates the files the options name. An error text ("--csv NAME: ...")
-  // when one cannot be created or would replace a motor data file.
-  std::string open(const Options& options);
+  // Creates the files the options name. Fails ("--csv NAME: ...") when one
+  // cannot be created or would replace a motor data file.
+  Status open(const Options& options);
 
   // After the envelope: an operating point outside it, or a result that
   // cannot be written, is the bell and one line on the console; the exit

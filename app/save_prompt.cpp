@@ -39,11 +39,10 @@ void erase_cell(GRAPHICS::Raster& raster, std::size_t i) {
   // Cells past the right edge were never drawn; blanking them would wrap
   // around onto the rows below.
   if (NAME_X + CELL * i + (CELL - 1) > GRAPHICS::MAXHORZ) return;
-  const std::uint16_t pattern = raster.bit_pattern();
+  const GRAPHICS::BitPatternKept kept(raster);
   raster.SETBITPATTERN(0xFFFF);
   BLACKBEHINDTEXT(raster, static_cast<std::uint16_t>(NAME_X + CELL * i),
                   static_cast<std::uint16_t>(NAME_Y), CELL - 1, CELL - 1);
-  raster.SETBITPATTERN(pattern);
 }
 
 // Takes back the last typed character; one typed as several UTF-8 bytes is
@@ -122,8 +121,8 @@ void SAVEMOTORDATA(Machine& machine, GRAPHICS::Raster& raster, const MotorState&
     stop_with(machine.console, "Input ended before a file name was given; nothing was saved.");
   file.FILENAME = typed->empty() ? std::string(DEFAULT_FILENAME) : *typed;
 
-  if (std::optional<std::string> failure = write_motor_data(motor, file.FILENAME, file.NAME)) {
-    stop_with(machine.console, *failure);
+  if (const Status saved = write_motor_data(motor, file.FILENAME, file.NAME); !saved) {
+    stop_with(machine.console, saved.error());
   }
 }
 

@@ -20,6 +20,14 @@ inline std::string printable(std::string_view text) {
   return out;
 }
 
+// A value in double quotes, its control characters as printable() shows them.
+inline std::string quoted(std::string_view text) {
+  std::string out(1, '"');
+  out += printable(text);
+  out += '"';
+  return out;
+}
+
 // Each control character, and the backslash, as an escape that tells
 // exactly what was there.
 inline std::string escaped(std::string_view text) {

@@ -4,8 +4,9 @@
 
 #include <dlfcn.h>
 
-#include <optional>
 #include <string>
+
+#include "common/result.h"
 
 namespace pmdc {
 
@@ -16,13 +17,12 @@ class RunTimeLibrary {
   // what: the name a user knows ("SDL2"); soname: the file to load.
   RunTimeLibrary(const char* what, const char* soname) : what_(what), soname_(soname) {}
 
-  // False with the reason in error when the file cannot be loaded.
-  bool open(std::string& error) {
+  // Fails with the reason when the file cannot be loaded.
+  Status open() {
     handle_ = ::dlopen(soname_, RTLD_NOW | RTLD_LOCAL);
-    if (handle_ != nullptr) return true;
+    if (handle_ != nullptr) return {};
     const char* reason = ::dlerror();
-    error = "cannot load " + what_ + " (" + (reason ? reason : soname_) + ")";
-    return false;
+    return Failure{"cannot load " + what_ + " (" + (reason ? reason : soname_) + ")"};
   }
 
   template <typename Function>
@@ -31,11 +31,10 @@ class RunTimeLibrary {
     if (slot == nullptr && missing_.empty()) missing_ = name;
   }
 
-  // False with the reason in error when a bound function was not found.
-  bool complete(std::string& error) const {
-    if (missing_.empty()) return true;
-    error = "cannot load " + what_ + " (" + soname_ + " lacks " + missing_ + ")";
-    return false;
+  // Fails with the reason when a bound function was not found.
+  Status complete() const {
+    if (missing_.empty()) return {};
+    return Failure{"cannot load " + what_ + " (" + soname_ + " lacks " + missing_ + ")"};
   }
 
  private:
@@ -45,24 +44,13 @@ class RunTimeLibrary {
   std::string missing_;
 };
 
-// What load (std::optional<Library>(std::string& error)) gives, taken once
-// for the run: later calls get the same library, or the same reason.
+// What load (a Result<Library>()) gives, taken once for the run: later
+// calls get the same library, or the same reason.
 template <typename Library, typename Load>
-const Library* load_once(Load load, std::string& error) {
-  struct Loaded {
-    std::optional<Library> library;
-    std::string error;
-  };
-  static const Loaded once = [&load] {
-    Loaded result;
-    result.library = load(result.error);
-    return result;
-  }();
-  if (!once.library) {
-    error = once.error;
-    return nullptr;
-  }
-  return &*once.library;
+Result<const Library*> load_once(Load load) {
+  static const Result<Library> once = load();
+  if (!once) return Failure{once.error()};
+  return &*once;
 }
 
 }  // namespace pmdc

@@ -62,13 +62,10 @@ cairo_status_t paint(const CairoLibrary& c, cairo_surface_t* pdf, const PdfPage&
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> pdf_document(const PdfPage& page, std::string& error) {
-  std::string load_error;
-  const CairoLibrary* c = printer::cairo_library(load_error);
-  if (!c) {
-    error = "could not be printed as a PDF: " + load_error + ".";
-    return std::nullopt;
-  }
+Result<std::vector<std::uint8_t>> pdf_document(const PdfPage& page) {
+  const Result<const CairoLibrary*> library = printer::cairo_library();
+  if (!library) return Failure{"could not be printed as a PDF: " + library.error() + "."};
+  const CairoLibrary* c = *library;
   std::vector<std::uint8_t> bytes;
   cairo_surface_t* pdf =
       c->pdf_surface_create_for_stream(append, &bytes, page.paper.width_pt, page.paper.height_pt);
@@ -84,8 +81,8 @@ std::optional<std::vector<std::uint8_t>> pdf_document(const PdfPage& page, std::
   if (status == CAIRO_STATUS_SUCCESS) status = c->surface_status(pdf);
   c->surface_destroy(pdf);
   if (status != CAIRO_STATUS_SUCCESS) {
-    error = std::string("could not be printed as a PDF: ") + c->status_to_string(status) + ".";
-    return std::nullopt;
+    return Failure{std::string("could not be printed as a PDF: ") + c->status_to_string(status) +
+                   "."};
   }
   return bytes;
 }

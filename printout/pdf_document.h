@@ -2,16 +2,15 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <vector>
 
+#include "common/result.h"
 #include "printout/page.h"
 
 namespace pmdc {
 
-// The whole document in memory; nullopt with a reason in error (cairo
-// missing, out of memory) that reads after the destination's name.
-std::optional<std::vector<std::uint8_t>> pdf_document(const PdfPage& page, std::string& error);
+// The whole document in memory, or why not (cairo missing, out of memory)
+// in words that read after the destination's name.
+Result<std::vector<std::uint8_t>> pdf_document(const PdfPage& page);
 
 }  // namespace pmdc

@@ -22,10 +22,9 @@ void pack(const std::uint8_t* indexes, int width, int depth, std::uint8_t* row) 
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> png_document(int width, int height,
-                                                      const std::vector<Rgb>& palette,
-                                                      double dots_per_inch, const PageRows& rows,
-                                                      std::string& error) {
+Result<std::vector<std::uint8_t>> png_document(int width, int height,
+                                               const std::vector<Rgb>& palette,
+                                               double dots_per_inch, const PageRows& rows) {
   std::vector<vga::Rgb8> colours;
   for (const Rgb& c : palette) colours.push_back(vga::Rgb8{c.r, c.g, c.b});
   const int depth = png_bit_depth(colours.size());
@@ -44,10 +43,7 @@ std::optional<std::vector<std::uint8_t>> png_document(int width, int height,
   };
   std::vector<std::uint8_t> png =
       encode_png(width, height, colours, static_cast<int>(std::lround(dots_per_inch)), packed_row);
-  if (png.empty()) {
-    error = "could not be printed as a PNG: out of memory.";
-    return std::nullopt;
-  }
+  if (png.empty()) return Failure{"could not be printed as a PNG: out of memory."};
   return png;
 }
 

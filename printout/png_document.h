@@ -3,10 +3,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
-#include <string>
 #include <vector>
 
+#include "common/result.h"
 #include "printout/page.h"
 
 namespace pmdc {
@@ -15,11 +14,10 @@ namespace pmdc {
 using PageRows = std::function<void(int y, std::uint8_t* indexes)>;
 
 // The page of width x height dots at dots_per_inch, asked for a row at a
-// time: a page at printer resolution is millions of pixels. nullopt with a
-// reason in error that reads after the destination's name.
-std::optional<std::vector<std::uint8_t>> png_document(int width, int height,
-                                                      const std::vector<Rgb>& palette,
-                                                      double dots_per_inch, const PageRows& rows,
-                                                      std::string& error);
+// time: a page at printer resolution is millions of pixels. A failure's
+// words read after the destination's name.
+Result<std::vector<std::uint8_t>> png_document(int width, int height,
+                                               const std::vector<Rgb>& palette,
+                                               double dots_per_inch, const PageRows& rows);
 
 }  // namespace pmdc

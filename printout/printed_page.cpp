@@ -130,14 +130,11 @@ class PageRaster {
   int scaled_row_ = -2;  // none yet
 };
 
-std::optional<std::vector<std::uint8_t>> document(const PageImage& picture,
-                                                  const PageSettings& settings,
-                                                  std::string& error) {
+Result<std::vector<std::uint8_t>> document(const PageImage& picture, const PageSettings& settings) {
   if (settings.format == PrintFormat::png) {
     PageRaster page(picture, settings.paper, PNG_DOTS_PER_INCH);
-    return png_document(
-        page.width(), page.height(), picture.palette, PNG_DOTS_PER_INCH,
-        [&page](int y, std::uint8_t* indexes) { page.row(y, indexes); }, error);
+    return png_document(page.width(), page.height(), picture.palette, PNG_DOTS_PER_INCH,
+                        [&page](int y, std::uint8_t* indexes) { page.row(y, indexes); });
   }
   PdfPage page;
   page.paper = settings.paper;
@@ -145,7 +142,7 @@ std::optional<std::vector<std::uint8_t>> document(const PageImage& picture,
   page.image = picture;
   page.title = settings.title;
   page.creation_date = settings.creation_date;
-  return pdf_document(page, error);
+  return pdf_document(page);
 }
 
 }  // namespace
@@ -173,13 +170,12 @@ PageImage screen_on_paper(Bgi& bgi, PrintColour colour) {
 }
 
 void print_page(Bgi& bgi, Printer& LST, const PageSettings& settings) {
-  std::string error;
-  const std::optional<std::vector<std::uint8_t>> bytes =
-      document(screen_on_paper(bgi, settings.colour), settings, error);
+  const Result<std::vector<std::uint8_t>> bytes =
+      document(screen_on_paper(bgi, settings.colour), settings);
   if (bytes) {
     LST.write_document(*bytes);
   } else {
-    LST.abandon(error);
+    LST.abandon(bytes.error());
   }
 }
 

@@ -14,7 +14,7 @@ enum class PrintFormat { escp, pdf, png };
 enum class PrintColour { colour, mono };
 
 struct PageSettings {
-  PrintFormat format = PrintFormat::pdf;  // pdf or png
+  PrintFormat format = PrintFormat::pdf;
   PrintColour colour = PrintColour::colour;
   PaperSize paper = A4_PAPER;
   std::string title;

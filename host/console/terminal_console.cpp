@@ -10,10 +10,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 
+#include "common/environment.h"
 #include "host/console/key_decoder.h"
 #include "host/program_stop.h"
 #include "host/signals/signals.h"
@@ -40,8 +40,7 @@ TerminalConsole::TerminalConsole(int in_fd, int out_fd, bool handle_signals)
   input_is_terminal_ = ::isatty(in_fd_) == 1 && ::tcgetattr(in_fd_, &saved_->terminal) == 0;
   output_is_terminal_ = ::isatty(out_fd_) == 1;
   // A dumb terminal shows colour sequences as litter.
-  const char* term = std::getenv("TERM");
-  colours_ = output_is_terminal_ && !(term && std::string_view(term) == "dumb");
+  colours_ = output_is_terminal_ && environment("TERM") != "dumb";
   if (handle_signals) {
     saved_->signals.emplace();
     handle_signals_ = true;

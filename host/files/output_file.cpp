@@ -142,7 +142,7 @@ void OutputFile::abandon() {
   pending_.clear();
 }
 
-bool OutputFile::create(const std::string& path, Sync sync) {
+bool OutputFile::start(const std::string& path, Sync sync) {
   abandon();
   error_.clear();
   error_number_ = 0;
@@ -237,7 +237,7 @@ void OutputFile::write(std::span<const std::uint8_t> bytes) {
   write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-bool OutputFile::close() {
+bool OutputFile::finish() {
   if (fd_ < 0) return fail(EBADF);
   if (const int error = write_all(fd_, pending_); error != 0) return fail(error);
   pending_.clear();
@@ -273,6 +273,16 @@ bool OutputFile::take_target_name() {
     return true;
   }
   return ::rename(temporary_.c_str(), target_.c_str()) == 0;
+}
+
+Status OutputFile::create(const std::string& path, Sync sync) {
+  if (start(path, sync)) return {};
+  return Failure{error_};
+}
+
+Status OutputFile::close() {
+  if (finish()) return {};
+  return Failure{error_};
 }
 
 }  // namespace pmdc

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/result.h"
+
 namespace pmdc {
 
 class OutputFile {
@@ -26,21 +28,22 @@ class OutputFile {
   // so that a crash cannot leave an empty file where the old one was.
   enum class Sync { before_rename, none };
 
-  // false when the file cannot be created; error() says why.
-  bool create(const std::string& path, Sync sync = Sync::before_rename);
+  // Fails, with the host's reason, when the file cannot be created.
+  Status create(const std::string& path, Sync sync = Sync::before_rename);
   // Kept in memory until close, where everything reaches the file at once.
   void write(std::string_view text);
   void write(std::span<const std::uint8_t> bytes);
-  // true when every byte reached the file and it took the target's name.
-  // On false, error() says why and the target is as it was before create.
-  bool close();
+  // Done when every byte reached the file and it took the target's name;
+  // on a failure the target is as it was before create.
+  Status close();
   bool is_open() const { return fd_ >= 0; }
 
-  const std::string& error() const { return error_; }
-  // The errno behind error(), 0 when there was none.
+  // The errno behind the last failure, 0 when there was none.
   int error_number() const { return error_number_; }
 
  private:
+  bool start(const std::string& path, Sync sync);
+  bool finish();
   bool fail(int error);
   void abandon();
   bool open_descriptor_alias();

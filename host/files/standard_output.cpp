@@ -9,15 +9,15 @@
 
 namespace pmdc {
 
-std::optional<std::string> write_standard_output(std::string_view text) {
+Status write_standard_output(std::string_view text) {
   SigpipeIgnored guard;
   while (!text.empty()) {
     const ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::string(std::strerror(errno));
+    if (n < 0) return Failure{std::strerror(errno)};
     text.remove_prefix(static_cast<std::size_t>(n));
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace pmdc

@@ -2,13 +2,13 @@
 // time; a reader that went away is a failure to report, not a signal.
 #pragma once
 
-#include <optional>
-#include <string>
 #include <string_view>
+
+#include "common/result.h"
 
 namespace pmdc {
 
-// nullopt when every byte went out, else the reason.
-std::optional<std::string> write_standard_output(std::string_view text);
+// Done when every byte went out; else the reason.
+Status write_standard_output(std::string_view text);
 
 }  // namespace pmdc

@@ -18,10 +18,10 @@ void open_missing_standard_streams() {
   }
 }
 
-std::optional<std::string> finish_standard_output() {
+Status finish_standard_output() {
   errno = 0;
-  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return std::nullopt;
-  return reason_for(errno != 0 ? errno : EIO);
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return {};
+  return Failure{reason_for(errno != 0 ? errno : EIO)};
 }
 
 std::string reason_for(int error) {

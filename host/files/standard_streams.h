@@ -1,8 +1,9 @@
 // The three standard streams as the run finds and leaves them.
 #pragma once
 
-#include <optional>
 #include <string>
+
+#include "common/result.h"
 
 namespace pmdc {
 
@@ -12,7 +13,7 @@ namespace pmdc {
 void open_missing_standard_streams();
 
 // Flushes standard output; the reason when what was written to it is lost.
-std::optional<std::string> finish_standard_output();
+Status finish_standard_output();
 
 // The reason for an errno, for a message.
 std::string reason_for(int error);

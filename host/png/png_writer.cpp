@@ -17,8 +17,8 @@ constexpr int WIDTH = vga::SCREEN_WIDTH;
 constexpr int HEIGHT = vga::SCREEN_HEIGHT;
 constexpr int COLORS = vga::COLOUR_COUNT;
 
-std::string reason(const std::string& path, const std::string& why) {
-  return "Unable to write screenshot " + escaped(path) + ": " + why;
+Failure reason(const std::string& path, const std::string& why) {
+  return Failure{"Unable to write screenshot " + escaped(path) + ": " + why};
 }
 
 }  // namespace
@@ -34,18 +34,19 @@ std::vector<std::uint8_t> encode_screen_png(const vga::Adapter& adapter) {
       PngCompression::fast);
 }
 
-std::optional<std::string> write_screenshot_png(const vga::Adapter& adapter,
-                                                const std::string& path) {
+Status write_screenshot_png(const vga::Adapter& adapter, const std::string& path) {
   const std::vector<std::uint8_t> bytes = encode_screen_png(adapter);
   if (bytes.empty()) return reason(path, "out of memory");
 
   // A screenshot lost to a power cut is made again by running the motor
   // again: no sync, which cost more than the rest of a headless run.
   OutputFile file;
-  if (!file.create(path, OutputFile::Sync::none)) return reason(path, file.error());
+  if (Status created = file.create(path, OutputFile::Sync::none); !created) {
+    return reason(path, created.error());
+  }
   file.write(bytes);
-  if (!file.close()) return reason(path, file.error());
-  return std::nullopt;
+  if (Status closed = file.close(); !closed) return reason(path, closed.error());
+  return {};
 }
 
 }  // namespace pmdc

@@ -3,10 +3,10 @@
 // palette and DAC.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/result.h"
 #include "host/png/png_encoder.h"
 #include "pc/vga/adapter.h"
 
@@ -15,9 +15,8 @@ namespace pmdc {
 // The screen's PNG file in memory (empty when memory runs out).
 std::vector<std::uint8_t> encode_screen_png(const vga::Adapter& adapter);
 
-// Written whole or not at all by OutputFile (platform/files), unsynced.
-// Returns a one-line reason on failure.
-std::optional<std::string> write_screenshot_png(const vga::Adapter& adapter,
-                                                const std::string& path);
+// Written whole or not at all by OutputFile (host/files), unsynced; a
+// failure is the one line that says why.
+Status write_screenshot_png(const vga::Adapter& adapter, const std::string& path);
 
 }  // namespace pmdc

@@ -1,14 +1,12 @@
 #include "host/printer/cairo_library.h"
 
-#include <optional>
-
 #include "host/run_time_library.h"
 
 namespace pmdc::printer {
 
-std::optional<CairoLibrary> load_cairo(const char* soname, std::string& error) {
+Result<CairoLibrary> load_cairo(const char* soname) {
   RunTimeLibrary lib("cairo", soname);
-  if (!lib.open(error)) return std::nullopt;
+  if (Status opened = lib.open(); !opened) return Failure{opened.error()};
   CairoLibrary c;
   lib.bind("cairo_create", c.create);
   lib.bind("cairo_destroy", c.destroy);
@@ -31,13 +29,12 @@ std::optional<CairoLibrary> load_cairo(const char* soname, std::string& error) {
   lib.bind("cairo_surface_mark_dirty", c.surface_mark_dirty);
   lib.bind("cairo_surface_status", c.surface_status);
   lib.bind("cairo_translate", c.translate);
-  if (!lib.complete(error)) return std::nullopt;
+  if (Status complete = lib.complete(); !complete) return Failure{complete.error()};
   return c;
 }
 
-const CairoLibrary* cairo_library(std::string& error) {
-  return load_once<CairoLibrary>([](std::string& why) { return load_cairo(CAIRO_SONAME, why); },
-                                 error);
+Result<const CairoLibrary*> cairo_library() {
+  return load_once<CairoLibrary>([] { return load_cairo(CAIRO_SONAME); });
 }
 
 }  // namespace pmdc::printer

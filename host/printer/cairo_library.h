@@ -6,8 +6,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
-#include <optional>
-#include <string>
+#include "common/result.h"
 
 namespace pmdc::printer {
 
@@ -39,11 +38,11 @@ struct CairoLibrary {
 // cairo 1.x keeps this soname; the metadata call needs 1.16 or later.
 inline constexpr const char* CAIRO_SONAME = "libcairo.so.2";
 
-// Loads the library of that name; nullopt with the reason in error.
-std::optional<CairoLibrary> load_cairo(const char* soname, std::string& error);
+// Loads the library of that name, or says why it cannot.
+Result<CairoLibrary> load_cairo(const char* soname);
 
-// CAIRO_SONAME, loaded on the first call; nullptr with the reason in error
-// when it is not installed or lacks a function.
-const CairoLibrary* cairo_library(std::string& error);
+// CAIRO_SONAME, loaded on the first call; the reason when it is not
+// installed or lacks a function.
+Result<const CairoLibrary*> cairo_library();
 
 }  // namespace pmdc::printer

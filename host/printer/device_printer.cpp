@@ -102,7 +102,10 @@ class DevicePrinter final : public Printer {
 
   void abandon(const std::string& why) override { fail(why); }
 
-  std::optional<std::string> failure() const override { return failure_; }
+  Status status() const override {
+    if (failure_) return Failure{*failure_};
+    return {};
+  }
 
   std::optional<std::string> delivery() const override {
     if (sent_ == 0) return std::nullopt;

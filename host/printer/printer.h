@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "common/result.h"
+
 namespace pmdc {
 
 class Printer {
@@ -23,8 +25,9 @@ class Printer {
   // A printout that could not be made: kept as the failure, like a write
   // that failed; why is the rest of the line after the destination's name.
   virtual void abandon(const std::string& why) = 0;
-  // One line naming the destination and the reason, once a write failed.
-  virtual std::optional<std::string> failure() const = 0;
+  // Once a write failed: a failure, one line naming the destination and
+  // the reason.
+  virtual Status status() const = 0;
   // Where the printout went and how many bytes, once some went out.
   virtual std::optional<std::string> delivery() const { return std::nullopt; }
   // What a printer command wrote to its standard output and error, when

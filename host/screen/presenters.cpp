@@ -3,13 +3,12 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <deque>
 #include <iostream>
 #include <optional>
 #include <vector>
 
+#include "common/environment.h"
 #include "common/shown_text.h"
 #include "host/screen/capture.h"
 #include "host/screen/terminal_preview.h"
@@ -33,14 +32,13 @@ class WindowDisplay final : public Display, public WindowInput {
   explicit WindowDisplay(bool quiet) : quiet_(quiet) {}
 
   bool open() override {
-    std::string error;
     quiet_failure_.clear();
-    if (!window_.open(shown_title(), screen::SCREEN_WIDTH, screen::SCREEN_HEIGHT, error)) {
-      if (!quiet_) report(error);
-      if (window_.display_named()) quiet_failure_ = error;
-      return false;
+    const Status opened = window_.open(shown_title(), screen::SCREEN_WIDTH, screen::SCREEN_HEIGHT);
+    if (!opened) {
+      if (!quiet_) report(opened.error());
+      if (window_.display_named()) quiet_failure_ = opened.error();
     }
-    return true;
+    return opened.ok();
   }
   std::string quiet_failure() const override { return quiet_failure_; }
   void close() override { window_.close(); }
@@ -84,12 +82,13 @@ class TerminalDisplay final : public Display {
   explicit TerminalDisplay(bool quiet) : quiet_(quiet) {}
 
   bool open() override {
-    std::string error;
-    preview_ = screen::TerminalPreview::open_controlling(error);
-    if (!preview_) {
-      if (!quiet_) report(error);
+    Result<std::unique_ptr<screen::TerminalPreview>> opened =
+        screen::TerminalPreview::open_controlling();
+    if (!opened) {
+      if (!quiet_) report(opened.error());
       return false;
     }
+    preview_ = std::move(*opened);
     look_ = preview_->detect(screen::read_terminal_environment());
     return true;
   }
@@ -239,16 +238,9 @@ std::unique_ptr<Display> make_window(bool quiet) {
 #endif
 }
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-}  // namespace
-
-std::unique_ptr<Display> make_display(const DisplaySettings& settings, std::string& error) {
-  const std::string display = lower(settings.display);
+// nullptr for a value that names no display.
+std::unique_ptr<Display> display_named(const DisplaySettings& settings) {
+  const std::string display = lower_case(settings.display);
   if (display == "window") return make_window(false);
   if (display == "terminal") return std::make_unique<TerminalDisplay>(false);
   if (display == "none") return std::make_unique<NullDisplay>();
@@ -260,9 +252,18 @@ std::unique_ptr<Display> make_display(const DisplaySettings& settings, std::stri
     if (settings.console_is_terminal) candidates.push_back(std::make_unique<TerminalDisplay>(true));
     return std::make_unique<FirstThatOpens>(std::move(candidates), ::isatty(STDIN_FILENO) == 1);
   }
-  error = "PMDC_DISPLAY must be window, terminal, none or auto, not \"" +
-          escaped(settings.display) + "\"";
   return nullptr;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Display>> make_display(const DisplaySettings& settings) {
+  std::unique_ptr<Display> display = display_named(settings);
+  if (!display) {
+    return Failure{"PMDC_DISPLAY must be window, terminal, none or auto, not \"" +
+                   escaped(settings.display) + "\""};
+  }
+  return display;
 }
 
 }  // namespace pmdc

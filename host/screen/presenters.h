@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "common/result.h"
 #include "host/screen/display.h"
 
 namespace pmdc {
@@ -14,7 +15,7 @@ struct DisplaySettings {
   bool console_is_terminal = false;
 };
 
-// nullptr with a one-line reason in error for a value that names no display.
-std::unique_ptr<Display> make_display(const DisplaySettings& settings, std::string& error);
+// The display, or a one-line reason for a value that names none.
+Result<std::unique_ptr<Display>> make_display(const DisplaySettings& settings);
 
 }  // namespace pmdc

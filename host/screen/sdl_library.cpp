@@ -1,7 +1,5 @@
 #include "host/screen/sdl_library.h"
 
-#include <optional>
-
 #include "host/run_time_library.h"
 
 namespace pmdc::screen {
@@ -10,9 +8,9 @@ namespace {
 // The soname of SDL 2, which keeps its ABI across minor versions.
 constexpr const char* SDL_SONAME = "libSDL2-2.0.so.0";
 
-std::optional<SdlLibrary> load(std::string& error) {
+Result<SdlLibrary> load() {
   RunTimeLibrary lib("SDL2", SDL_SONAME);
-  if (!lib.open(error)) return std::nullopt;
+  if (Status opened = lib.open(); !opened) return Failure{opened.error()};
   SdlLibrary sdl;
   lib.bind("SDL_CreateRenderer", sdl.CreateRenderer);
   lib.bind("SDL_CreateTexture", sdl.CreateTexture);
@@ -39,14 +37,14 @@ std::optional<SdlLibrary> load(std::string& error) {
   lib.bind("SDL_StopTextInput", sdl.StopTextInput);
   lib.bind("SDL_UpdateTexture", sdl.UpdateTexture);
   lib.bind("SDL_WaitEventTimeout", sdl.WaitEventTimeout);
-  if (!lib.complete(error)) return std::nullopt;
+  if (Status complete = lib.complete(); !complete) return Failure{complete.error()};
   return sdl;
 }
 
 }  // namespace
 
-const SdlLibrary* sdl_library(std::string& error) {
-  return load_once<SdlLibrary>(load, error);
+Result<const SdlLibrary*> sdl_library() {
+  return load_once<SdlLibrary>(load);
 }
 
 }  // namespace pmdc::screen

@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-#include <string>
+#include "common/result.h"
 
 namespace pmdc::screen {
 
@@ -38,8 +38,8 @@ struct SdlLibrary {
   decltype(&SDL_WaitEventTimeout) WaitEventTimeout = nullptr;
 };
 
-// The library, loaded on the first call; nullptr with the reason in error
-// when it is not installed or lacks a function.
-const SdlLibrary* sdl_library(std::string& error);
+// The library, loaded on the first call; the reason when it is not
+// installed or lacks a function.
+Result<const SdlLibrary*> sdl_library();
 
 }  // namespace pmdc::screen

@@ -3,15 +3,18 @@
 #if __has_include(<X11/Xlib.h>)
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+// Xlib's own name for its int results would hide ours from here on.
+#undef Status
 #define PMDC_HAVE_XLIB_HEADERS 1
 #endif
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 
+#include "common/environment.h"
+#include "common/result.h"
 #include "common/shown_text.h"
 #include "host/screen/sdl_keys.h"
 #include "host/screen/sdl_library.h"
@@ -22,8 +25,7 @@ namespace {
 
 // Only called once start_video has loaded the library.
 const SdlLibrary& sdl() {
-  std::string unused;
-  return *sdl_library(unused);
+  return **sdl_library();
 }
 
 void set_hints() {
@@ -43,16 +45,15 @@ void set_hints() {
   sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
-const char* environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value && *value ? value : nullptr;
+bool named(const char* name) {
+  return !environment(name).empty();
 }
 
 // The display servers the environment names, for a message.
 std::string named_displays() {
   std::string names;
   for (const char* name : {"WAYLAND_DISPLAY", "DISPLAY"}) {
-    if (const char* value = environment(name)) {
+    if (const std::string value = environment(name); !value.empty()) {
       names += (names.empty() ? "" : " or ") + std::string(name) + "=" + escaped(value);
     }
   }
@@ -131,24 +132,22 @@ void forgive_late_wakeups() {}
 
 // SDL falls back to drivers that draw into memory when no display server
 // answers; a window there is one nobody sees.
-bool start_video(std::string& error) {
-  auto set = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-  };
+Status start_video() {
   // Without a display server named, probing would only make the
   // libraries complain on standard error.
-  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
-    error = "no display server to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
-    return false;
+  if (!named("DISPLAY") && !named("WAYLAND_DISPLAY") && !named("SDL_VIDEODRIVER")) {
+    return Failure{
+        "no display server to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)"};
   }
-  if (!sdl_library(error)) return false;
+  if (const Result<const SdlLibrary*> library = sdl_library(); !library) {
+    return Failure{library.error()};
+  }
   set_hints();
   // With only an X display named, trying Wayland as well would only add
   // its complaints on standard error.
-  if (!set("SDL_VIDEODRIVER") && !set("WAYLAND_DISPLAY"))
+  if (!named("SDL_VIDEODRIVER") && !named("WAYLAND_DISPLAY"))
     sdl().SetHint(SDL_HINT_VIDEODRIVER, "x11");
-  if (set("DISPLAY")) forgive_late_wakeups();
+  if (named("DISPLAY")) forgive_late_wakeups();
   int started = 0;
   {
     QuietStandardError quiet;
@@ -156,20 +155,18 @@ bool start_video(std::string& error) {
   }
   if (started != 0) {
     const std::string names = named_displays();
-    error = "cannot reach the display server" + (names.empty() ? "" : " at " + names) + " (" +
-            escaped(sdl().GetError()) + ")";
-    return false;
+    return Failure{"cannot reach the display server" + (names.empty() ? "" : " at " + names) +
+                   " (" + escaped(sdl().GetError()) + ")"};
   }
   catch_lost_connection();
   const std::string driver = sdl().GetCurrentVideoDriver() ? sdl().GetCurrentVideoDriver() : "";
   if (driver.empty() || driver == "offscreen" || driver == "dummy") {
     sdl().QuitSubSystem(SDL_INIT_VIDEO);
     const std::string names = named_displays();
-    error = names.empty() ? "no display server to open a window on"
-                          : "cannot reach the display server at " + names;
-    return false;
+    return Failure{names.empty() ? "no display server to open a window on"
+                                 : "cannot reach the display server at " + names};
   }
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -178,16 +175,14 @@ SdlWindow::~SdlWindow() {
   close();
 }
 
-bool SdlWindow::open(const std::string& title, int width, int height, std::string& error) {
+Status SdlWindow::open(const std::string& title, int width, int height) {
   close();
   display_named_ = false;
-  if (!start_video(error)) {
+  if (Status started = start_video(); !started) {
     // The library is only looked at where a display server is named: loaded
     // for nothing, it doubled a terminal run's memory and start.
-    std::string unused;
-    display_named_ =
-        (environment("DISPLAY") || environment("WAYLAND_DISPLAY")) && sdl_library(unused);
-    return false;
+    display_named_ = (named("DISPLAY") || named("WAYLAND_DISPLAY")) && sdl_library().ok();
+    return started;
   }
   video_started_ = true;
   window_ = sdl().CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
@@ -201,9 +196,9 @@ bool SdlWindow::open(const std::string& title, int width, int height, std::strin
                                    width, height);
   }
   if (!texture_) {
-    error = std::string("cannot open a window: ") + sdl().GetError();
+    Failure failure{std::string("cannot open a window: ") + sdl().GetError()};
     close();
-    return false;
+    return failure;
   }
   sdl().SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   sdl().RenderSetLogicalSize(renderer_, width, height);
@@ -213,7 +208,7 @@ bool SdlWindow::open(const std::string& title, int width, int height, std::strin
   height_ = height;
   close_requested_ = false;
   sdl().StartTextInput();
-  return true;
+  return {};
 }
 
 void SdlWindow::close() {

@@ -6,6 +6,7 @@
 #include <deque>
 #include <string>
 
+#include "common/result.h"
 #include "host/screen/display.h"
 #include "host/screen/frame.h"
 
@@ -22,9 +23,9 @@ class SdlWindow {
   SdlWindow& operator=(const SdlWindow&) = delete;
   ~SdlWindow();
 
-  // A resizable window of width x height logical pixels; false with the
-  // reason in error when none can be opened.
-  bool open(const std::string& title, int width, int height, std::string& error);
+  // A resizable window of width x height logical pixels, or the reason
+  // none can be opened.
+  Status open(const std::string& title, int width, int height);
   // After a failed open: whether a display server was named (DISPLAY,
   // WAYLAND_DISPLAY) and could not be reached.
   bool display_named() const { return display_named_; }

@@ -1,20 +1,12 @@
 #include "host/screen/terminal_kind.h"
 
-#include <cstdlib>
 #include <sstream>
 #include <string_view>
 
+#include "common/environment.h"
+
 namespace pmdc::screen {
 namespace {
-
-std::string variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-bool is_set(const char* name) {
-  return std::getenv(name) != nullptr;
-}
 
 bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
@@ -56,16 +48,16 @@ bool cells_only(const TerminalEnvironment& env) {
 
 TerminalEnvironment read_terminal_environment() {
   TerminalEnvironment env;
-  env.term = variable("TERM");
-  env.term_program = variable("TERM_PROGRAM");
-  env.term_program_version = variable("TERM_PROGRAM_VERSION");
-  env.lc_terminal = variable("LC_TERMINAL");
-  env.colorterm = variable("COLORTERM");
-  env.kitty_window = is_set("KITTY_WINDOW_ID");
-  env.in_tmux = is_set("TMUX");
-  env.in_screen = is_set("STY");
-  env.vte = is_set("VTE_VERSION");
-  env.konsole = is_set("KONSOLE_VERSION");
+  env.term = environment("TERM");
+  env.term_program = environment("TERM_PROGRAM");
+  env.term_program_version = environment("TERM_PROGRAM_VERSION");
+  env.lc_terminal = environment("LC_TERMINAL");
+  env.colorterm = environment("COLORTERM");
+  env.kitty_window = in_environment("KITTY_WINDOW_ID");
+  env.in_tmux = in_environment("TMUX");
+  env.in_screen = in_environment("STY");
+  env.vte = in_environment("VTE_VERSION");
+  env.konsole = in_environment("KONSOLE_VERSION");
   return env;
 }
 

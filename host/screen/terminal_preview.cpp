@@ -96,12 +96,10 @@ TerminalPreview::~TerminalPreview() {
   if (owned_ && fd_ >= 0) ::close(fd_);
 }
 
-std::unique_ptr<TerminalPreview> TerminalPreview::open_controlling(std::string& error) {
+Result<std::unique_ptr<TerminalPreview>> TerminalPreview::open_controlling() {
   const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::string("no terminal to show the chart on: ") + std::strerror(errno);
-    return nullptr;
-  }
+  if (fd < 0)
+    return Failure{std::string("no terminal to show the chart on: ") + std::strerror(errno)};
   return std::make_unique<TerminalPreview>(fd, true);
 }
 

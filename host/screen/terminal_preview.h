@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.h"
 #include "host/screen/frame.h"
 #include "host/screen/terminal_kind.h"
 
@@ -57,8 +58,8 @@ class TerminalPreview {
   TerminalPreview& operator=(const TerminalPreview&) = delete;
   ~TerminalPreview();
 
-  // The controlling terminal, or nullptr with the reason in error.
-  static std::unique_ptr<TerminalPreview> open_controlling(std::string& error);
+  // The controlling terminal, or why there is none.
+  static Result<std::unique_ptr<TerminalPreview>> open_controlling();
 
   // What the terminal can show: from the environment where it tells, else
   // from the answers to one query that waits at most budget_ms.

@@ -1,7 +1,7 @@
 // Our own small graphics library: mode set-up, text in the 8 x 8 font,
 // pixel read-back and closing, on the adapter model.
 //
-// CONTRACT (used by chart/, hardcopy/ and app/): these names and
+// CONTRACT (used by chart/, printout/ and app/): these names and
 // signatures stay.
 #pragma once
 

@@ -1,7 +1,7 @@
 // The module GRAPHICS: raster state, line primitives, palette routines and
 // raster transfers, programming the adapter through its ports and memory.
 //
-// CONTRACT (used by chart/, hardcopy/, motor/save): these names and
+// CONTRACT (used by chart/ and by the save prompt in app/): these names and
 // signatures stay; the implementation is this unit's own.
 #pragma once
 
@@ -62,7 +62,7 @@ class Raster {
   static void REVERSEPIXELS(std::uint16_t PIXELS, std::uint8_t* RASTER);
   static void INVERTPIXELS(std::uint16_t PIXELS, std::uint8_t* RASTER);
 
-  // Test hooks.
+  // Test hooks; bit_pattern also for BitPatternKept.
   std::uint16_t bit_pattern() const;
   std::uint8_t pixel_color() const;     // the COLOR last set
   std::uint8_t pixel_function() const;  // the FUNCT last set (low two bits)
@@ -89,6 +89,20 @@ class Raster {
   std::uint16_t function_word_ = 0x0003;  // Data Rotate/Function Select (03h)
   std::uint16_t pattern_ = 0xFFFF;
   std::uint8_t bank_ = 0xFF;  // no bank selected yet
+};
+
+// The bit pattern in force when the scope began, put back when it ends,
+// however it ends.
+class BitPatternKept {
+ public:
+  explicit BitPatternKept(Raster& raster) : raster_(raster), pattern_(raster.bit_pattern()) {}
+  ~BitPatternKept() { raster_.SETBITPATTERN(pattern_); }
+  BitPatternKept(const BitPatternKept&) = delete;
+  BitPatternKept& operator=(const BitPatternKept&) = delete;
+
+ private:
+  Raster& raster_;
+  std::uint16_t pattern_;
 };
 
 }  // namespace pmdc::GRAPHICS

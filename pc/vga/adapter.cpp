@@ -22,10 +22,6 @@ constexpr Rgb6 six_bit_colour(unsigned i) {
   return Rgb6{level(2, 5), level(1, 4), level(0, 3)};
 }
 
-constexpr std::uint8_t scale_6_to_8(std::uint8_t v) {
-  return static_cast<std::uint8_t>(((v & 0x3F) * 255 + 31) / 63);
-}
-
 // String operations go through the planes four words (one 16-byte vector)
 // at a time, whatever the optimisation level.
 using Words4 = PlaneWord __attribute__((vector_size(16)));
@@ -426,7 +422,7 @@ Rgb8 Adapter::shown_color(int index) const {
   const unsigned entry =
       mode_ == MODE_640X480X256 ? static_cast<unsigned>(index) & 0xFF : attr_.palette(index);
   const Rgb6 c = dac_.entries[entry];
-  return Rgb8{scale_6_to_8(c.r), scale_6_to_8(c.g), scale_6_to_8(c.b)};
+  return scale_6_to_8(c);
 }
 
 }  // namespace pmdc::vga

@@ -3,7 +3,7 @@
 // registers), Miscellaneous Output, attribute palette, DAC, Input Status 1
 // and the 256-colour linear memory behind the 64 KiB window.
 //
-// CONTRACT (shared by raster/, platform/bgi, platform/png, platform/screen):
+// CONTRACT (shared by pc/raster, pc/bgi, host/png, host/screen and app/):
 // the public members below keep these names and meanings. The private
 // representation, and making the hot members inline, are this unit's own.
 #pragma once

@@ -14,6 +14,16 @@ struct Rgb8 {
   std::uint8_t r = 0, g = 0, b = 0;  // 0..255
 };
 
+// A 6-bit DAC level on an 8-bit scale, v*255/63 rounded: 0 stays 0, 63 is 255.
+constexpr std::uint8_t scale_6_to_8(std::uint8_t v) {
+  return static_cast<std::uint8_t>(((v & 0x3F) * 255 + 31) / 63);
+}
+
+// An entry as it shows on an 8-bit screen.
+constexpr Rgb8 scale_6_to_8(Rgb6 c) {
+  return Rgb8{scale_6_to_8(c.r), scale_6_to_8(c.g), scale_6_to_8(c.b)};
+}
+
 struct Dac {
   std::array<Rgb6, 256> entries{};
   std::uint8_t write_index = 0;

@@ -413,9 +413,10 @@ TEST(CompareOptions, the_files_the_views_and_standard_output) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const ParsedOptions parsed = parse_options(c.args);
-    EXPECT_EQ(parsed.error, c.error);
-    if (!c.error.empty()) continue;
+    const Result<ParsedOptions> result = parse_options(c.args);
+    EXPECT_EQ(result ? std::string() : result.error(), c.error);
+    if (!result) continue;
+    const ParsedOptions& parsed = *result;
     EXPECT_TRUE(parsed.options.compare);
     EXPECT_EQ(parsed.options.motor_files, c.files);
     EXPECT_EQ(parsed.options.data_file, std::nullopt);

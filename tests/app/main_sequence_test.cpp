@@ -29,7 +29,7 @@ class FailingPrinter final : public Printer {
   void write_document(std::span<const std::uint8_t>) override {}
   void flush() override {}
   void abandon(const std::string&) override {}
-  std::optional<std::string> failure() const override { return "Printer lpt1.prn: disk full"; }
+  Status status() const override { return Failure{"Printer lpt1.prn: disk full"}; }
 };
 
 // The whole program on the test machine: scripted console, no screen and a

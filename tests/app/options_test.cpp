@@ -9,6 +9,19 @@
 namespace pmdc {
 namespace {
 
+// The message of a parse that fails; empty for one that succeeds.
+std::string error_of(const std::vector<std::string>& args) {
+  const Result<ParsedOptions> parsed = parse_options(args);
+  return parsed ? std::string() : parsed.error();
+}
+
+// A parse that must succeed.
+ParsedOptions sound(const std::vector<std::string>& args) {
+  const Result<ParsedOptions> parsed = parse_options(args);
+  EXPECT_EQ(error_of(args), "");
+  return parsed ? *parsed : ParsedOptions{};
+}
+
 TEST(Options, plain_runs_read_as_they_always_did) {
   const struct {
     const char* name;
@@ -24,9 +37,8 @@ TEST(Options, plain_runs_read_as_they_always_did) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const ParsedOptions parsed = parse_options(c.args);
-    EXPECT_EQ(parsed.error, "");
-    EXPECT_EQ(parsed.warning, "");
+    const ParsedOptions parsed = sound(c.args);
+    EXPECT_EQ(parsed.warning, std::nullopt);
     EXPECT_EQ(parsed.options.data_file, c.file);
     EXPECT_TRUE(parsed.options.shows_chart());
     EXPECT_FALSE(parsed.options.writes_standard_output());
@@ -35,9 +47,8 @@ TEST(Options, plain_runs_read_as_they_always_did) {
 
 TEST(Options, each_option_in_both_spellings) {
   const ParsedOptions a =
-      parse_options({"--report", "--csv", "c.csv", "--json=j.json", "--at", "current=3",
-                     "--at=torque=2.5E+0001", "--at", "speed= 1000", "--no-chart", "m.dat", "x"});
-  ASSERT_EQ(a.error, "");
+      sound({"--report", "--csv", "c.csv", "--json=j.json", "--at", "current=3",
+             "--at=torque=2.5E+0001", "--at", "speed= 1000", "--no-chart", "m.dat", "x"});
   const Options& o = a.options;
   EXPECT_TRUE(o.report);
   EXPECT_TRUE(o.no_chart);
@@ -102,8 +113,7 @@ TEST(Options, what_ends_the_chart_and_what_takes_standard_output) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const ParsedOptions parsed = parse_options(c.args);
-    ASSERT_EQ(parsed.error, "");
+    const ParsedOptions parsed = sound(c.args);
     EXPECT_EQ(parsed.options.shows_chart(), c.chart);
     EXPECT_EQ(parsed.options.writes_standard_output(), c.standard_output);
   }
@@ -156,26 +166,24 @@ TEST(Options, errors_name_the_word_at_fault) {
       {"one_file_twice", {"--csv", "x", "--json", "x"}, "--csv and --json name the same file x"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(parse_options(c.args).error, c.error) << c.name;
+    EXPECT_EQ(error_of(c.args), c.error) << c.name;
   }
 }
 
 TEST(Options, help_and_version_end_the_parse_where_they_stand) {
-  EXPECT_TRUE(parse_options({"--help", "--bogus"}).options.help);
-  EXPECT_EQ(parse_options({"--help", "--bogus"}).error, "");
-  EXPECT_TRUE(parse_options({"--report", "--version", "m.dat"}).options.version);
-  EXPECT_NE(parse_options({"--bogus", "--help"}).error, "");
+  EXPECT_TRUE(sound({"--help", "--bogus"}).options.help);
+  EXPECT_TRUE(sound({"--report", "--version", "m.dat"}).options.version);
+  EXPECT_NE(error_of({"--bogus", "--help"}), "");
 }
 
 TEST(Options, option_words_after_the_file_draw_one_warning) {
-  const ParsedOptions parsed = parse_options({"m.dat", "--report", "x", "--csv", "c.csv"});
-  EXPECT_EQ(parsed.error, "");
+  const ParsedOptions parsed = sound({"m.dat", "--report", "x", "--csv", "c.csv"});
   EXPECT_EQ(
       parsed.warning,
       "warning: --report comes after the data file name and is ignored; options go before it");
   EXPECT_FALSE(parsed.options.report);
   EXPECT_FALSE(parsed.options.csv);
-  EXPECT_EQ(parse_options({"m.dat", "more", "words"}).warning, "");
+  EXPECT_EQ(sound({"m.dat", "more", "words"}).warning, std::nullopt);
 }
 
 }  // namespace

@@ -19,13 +19,20 @@ struct ResultsRun : MachineRig {
   ResultsRun(const std::vector<std::string>& args, std::string input,
              const std::optional<std::string>& stdout_failure = std::nullopt)
       : MachineRig(std::move(input)), outputs([this, stdout_failure](std::string_view text) {
-          if (!stdout_failure) out.append(text);
-          return stdout_failure;
+          if (stdout_failure) return Status(Failure{*stdout_failure});
+          out.append(text);
+          return Status();
         }) {
-    const ParsedOptions parsed = parse_options(args);
-    error = parsed.error.empty() ? outputs.open(parsed.options) : parsed.error;
-    if (!error.empty()) return;
-    code = run_pmdc(machine, parsed.options, outputs, Settings{});
+    const Result<ParsedOptions> parsed = parse_options(args);
+    if (!parsed) {
+      error = parsed.error();
+      return;
+    }
+    if (const Status opened = outputs.open(parsed->options); !opened) {
+      error = opened.error();
+      return;
+    }
+    code = run_pmdc(machine, parsed->options, outputs, Settings{});
   }
 
   std::string out;    // standard output

@@ -394,9 +394,9 @@ TEST(EdgeMotors, without_friction_the_power_peak_is_midway) {
 TEST_F(WorkedChart, matches_the_golden_picture) {
   const std::string golden = pmdc::testing::source_path("tests/chart/golden/worked_chart.png");
   if (!std::filesystem::exists(golden)) {
-    const auto failure = pmdc::write_screenshot_png(chart(), golden);
-    FAIL() << (failure ? *failure
-                       : "no golden picture yet; wrote " + golden + ": look at it and commit it");
+    const pmdc::Status written = pmdc::write_screenshot_png(chart(), golden);
+    FAIL() << (!written ? written.error()
+                        : "no golden picture yet; wrote " + golden + ": look at it and commit it");
   }
   const pmdc::testing::RgbPng png = pmdc::testing::decode_rgb_png(golden);
   ASSERT_EQ(png.width, 640u);

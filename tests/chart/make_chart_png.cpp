@@ -12,8 +12,8 @@ int main(int argc, char** argv) {
   }
   pmdc::chart_test::ChartBench bench;
   bench.draw(pmdc::chart_test::worked_motor());
-  if (const auto failure = pmdc::write_screenshot_png(bench.adapter, argv[1])) {
-    std::fprintf(stderr, "make_chart_png: %s\n", failure->c_str());
+  if (const pmdc::Status written = pmdc::write_screenshot_png(bench.adapter, argv[1]); !written) {
+    std::fprintf(stderr, "make_chart_png: %s\n", written.error().c_str());
     return 1;
   }
   return 0;

@@ -46,7 +46,8 @@ class PrinterDevice : public ::testing::Test {
       printer->write(std::span(bytes).subspan(at, std::min<std::size_t>(640, bytes.size() - at)));
     }
     printer->flush();
-    return printer->failure();
+    if (const Status status = printer->status(); !status) return status.error();
+    return std::nullopt;
   }
 
   testing::TempDir temp;
@@ -58,7 +59,7 @@ TEST_F(PrinterDevice, file_is_created_at_the_first_byte_and_appended_to) {
   {
     auto unused = make_printer(file.string());
     unused->flush();
-    EXPECT_FALSE(unused->failure());
+    EXPECT_TRUE(unused->status().ok());
   }
   EXPECT_FALSE(fs::exists(file)) << "a run that never prints must not touch the destination";
 
@@ -158,11 +159,11 @@ TEST_F(PrinterDevice, after_a_failure_the_rest_is_dropped_and_the_first_reason_k
   auto printer = make_printer("/dev/full");
   for (int i = 0; i < 100; ++i) printer->write(every_byte(640));
   printer->flush();
-  ASSERT_TRUE(printer->failure());
-  const std::string first = *printer->failure();
+  ASSERT_FALSE(printer->status().ok());
+  const std::string first = printer->status().error();
   printer->write(every_byte(10000));
   printer->flush();
-  EXPECT_EQ(*printer->failure(), first);
+  EXPECT_EQ(printer->status().error(), first);
 }
 
 TEST_F(PrinterDevice, documents_are_appended_whole_or_not_at_all) {
@@ -173,7 +174,7 @@ TEST_F(PrinterDevice, documents_are_appended_whole_or_not_at_all) {
     printer->write_document(first);
     printer->write_document(second);
     printer->flush();
-    EXPECT_FALSE(printer->failure());
+    EXPECT_TRUE(printer->status().ok());
   }
   std::vector<std::uint8_t> both = first;
   both.insert(both.end(), second.begin(), second.end());
@@ -190,9 +191,9 @@ TEST_F(PrinterDevice, documents_are_appended_whole_or_not_at_all) {
         auto printer = make_printer(file.string());
         printer->write_document(every_byte(5000));
         printer->flush();
-        const bool said = printer->failure() &&
-                          printer->failure()->find("File too large; the printout was dropped.") !=
-                              std::string::npos;
+        const bool said = !printer->status().ok() &&
+                          printer->status().error().find(
+                              "File too large; the printout was dropped.") != std::string::npos;
         std::_Exit(said ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
@@ -205,8 +206,8 @@ TEST_F(PrinterDevice, abandoned_printout_is_the_failure_and_touches_nothing) {
   printer->abandon("could not be printed as a PDF: cannot load cairo (missing).");
   printer->write_document(every_byte(100));
   printer->flush();
-  ASSERT_TRUE(printer->failure());
-  EXPECT_EQ(*printer->failure(),
+  ASSERT_FALSE(printer->status().ok());
+  EXPECT_EQ(printer->status().error(),
             "Printer \"" + file.string() +
                 "\" could not be printed as a PDF: cannot load cairo (missing).");
   EXPECT_FALSE(fs::exists(file));
@@ -218,14 +219,15 @@ TEST_F(PrinterDevice, command_gets_a_whole_document_and_its_exit_is_seen) {
   auto printer = make_printer("|cat > '" + out.string() + "'");
   printer->write_document(document);
   printer->flush();
-  EXPECT_FALSE(printer->failure());
+  EXPECT_TRUE(printer->status().ok());
   EXPECT_EQ(read(out), document);
 
   auto failing = make_printer("|exit 1");
   failing->write_document(document);
   failing->flush();
-  ASSERT_TRUE(failing->failure());
-  EXPECT_NE(failing->failure()->find("exited"), std::string::npos) << *failing->failure();
+  ASSERT_FALSE(failing->status().ok());
+  EXPECT_NE(failing->status().error().find("exited"), std::string::npos)
+      << failing->status().error();
 }
 
 TEST_F(PrinterDevice, delivery_names_the_destination_and_the_bytes_that_went_out) {

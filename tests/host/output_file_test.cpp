@@ -52,7 +52,7 @@ bool write_whole(const std::string& path, const std::string& text,
   OutputFile file;
   if (!file.create(path, sync)) return false;
   file.write(text);
-  return file.close();
+  return file.close().ok();
 }
 
 TEST(OutputFile, new_and_replaced_regular_files_whatever_the_sync) {
@@ -121,8 +121,9 @@ TEST(OutputFile, targets_that_cannot_be_written_say_why_and_leave_nothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     OutputFile file;
-    EXPECT_FALSE(file.create(c.path));
-    EXPECT_EQ(file.error(), std::strerror(c.error));
+    const Status created = file.create(c.path);
+    ASSERT_FALSE(created.ok());
+    EXPECT_EQ(created.error(), std::strerror(c.error));
     EXPECT_FALSE(file.is_open());
   }
   EXPECT_EQ(entries(dir), (std::vector<std::string>{"loop", "plain"}));
@@ -141,8 +142,8 @@ TEST(OutputFile, a_failed_or_abandoned_write_keeps_the_old_file) {
 
   // A file size limit below the new contents: the write fails part way.
   OutputFile file;
-  bool created = false;
-  bool closed = false;
+  Status created;
+  Status closed;
   {
     const FileSizeLimit limit(16);
     ASSERT_TRUE(limit.active());
@@ -150,9 +151,9 @@ TEST(OutputFile, a_failed_or_abandoned_write_keeps_the_old_file) {
     file.write(std::string(64, 'n'));
     closed = file.close();
   }
-  ASSERT_TRUE(created);
-  EXPECT_FALSE(closed);
-  EXPECT_EQ(file.error(), std::strerror(EFBIG));
+  ASSERT_TRUE(created.ok());
+  ASSERT_FALSE(closed.ok());
+  EXPECT_EQ(closed.error(), std::strerror(EFBIG));
   EXPECT_EQ(contents(path), "old");
   EXPECT_EQ(entries(dir), std::vector<std::string>{"out.dat"});
 }
@@ -182,7 +183,7 @@ TEST(OutputFile, a_run_killed_before_close_leaves_no_name_behind) {
     const pid_t child = ::fork();
     if (child == 0) {
       OutputFile file;
-      const bool created = file.create(path, c.sync);
+      const bool created = file.create(path, c.sync).ok();
       file.write(std::string(100000, 'n'));
       ::raise(SIGKILL);
       ::_exit(created ? 0 : 1);

@@ -74,9 +74,9 @@ TEST(ScreenshotPng, holds_the_colour_indexes_and_what_each_shows) {
   TempDir dir;
   const std::string path = dir.path("shot.png");
   const mode_t old_mask = ::umask(022);
-  const auto failure = write_screenshot_png(adapter, path);
+  const Status written = write_screenshot_png(adapter, path);
   ::umask(old_mask);
-  ASSERT_FALSE(failure.has_value()) << *failure;
+  ASSERT_TRUE(written.ok()) << written.error();
 
   const IndexedPng d = decode_indexed_png(path);
   ASSERT_TRUE(d.ok);
@@ -120,7 +120,7 @@ TEST(ScreenshotPng, replaces_an_existing_file_whole) {
     std::fclose(f);
     ::chmod(path.c_str(), 0640);
   }
-  ASSERT_FALSE(write_screenshot_png(adapter, path).has_value());
+  ASSERT_TRUE(write_screenshot_png(adapter, path).ok());
   const IndexedPng d = decode_indexed_png(path);
   ASSERT_TRUE(d.ok);
   EXPECT_EQ(d.pixels[1234], expected_index(1234 % 640, 1234 / 640));
@@ -137,7 +137,7 @@ TEST(ScreenshotPng, a_link_is_followed_as_by_the_save) {
   const std::string target = dir.path("shot.png");
   const std::string link = dir.path("link.png");
   ASSERT_EQ(::symlink("shot.png", link.c_str()), 0);
-  ASSERT_FALSE(write_screenshot_png(adapter, link).has_value());
+  ASSERT_TRUE(write_screenshot_png(adapter, link).ok());
   struct stat st {};
   ASSERT_EQ(::lstat(link.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
@@ -163,10 +163,10 @@ TEST(ScreenshotPng, failures_give_a_one_line_reason_and_leave_nothing_behind) {
     cases.push_back({"device that is full", "/dev/full", std::strerror(ENOSPC)});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto failure = write_screenshot_png(adapter, c.path);
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(*failure, "Unable to write screenshot " + c.path + ": " + c.why);
-    EXPECT_EQ(failure->find('\n'), std::string::npos);
+    const Status written = write_screenshot_png(adapter, c.path);
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error(), "Unable to write screenshot " + c.path + ": " + c.why);
+    EXPECT_EQ(written.error().find('\n'), std::string::npos);
   }
   EXPECT_TRUE(dir.entries().empty());
 }
@@ -177,14 +177,14 @@ TEST(ScreenshotPng, a_write_that_fails_midway_removes_the_temporary_file) {
   TempDir dir;
   const std::string path = dir.path("shot.png");
   // A file size limit far below the picture's size makes the disk "full".
-  std::optional<std::string> failure;
+  Status written;
   {
     const FileSizeLimit limit(2048);
     ASSERT_TRUE(limit.active());
-    failure = write_screenshot_png(adapter, path);
+    written = write_screenshot_png(adapter, path);
   }
-  ASSERT_TRUE(failure.has_value());
-  EXPECT_EQ(*failure, "Unable to write screenshot " + path + ": " + std::strerror(EFBIG));
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error(), "Unable to write screenshot " + path + ": " + std::strerror(EFBIG));
   EXPECT_TRUE(dir.entries().empty());
 }
 

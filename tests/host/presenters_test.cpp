@@ -22,7 +22,12 @@ class NoDisplay : public ::testing::Test {
     settings.display = display;
     settings.console_is_terminal = terminal;
     error_.clear();
-    return pmdc::make_display(settings, error_);
+    pmdc::Result<std::unique_ptr<pmdc::Display>> made = pmdc::make_display(settings);
+    if (!made) {
+      error_ = made.error();
+      return nullptr;
+    }
+    return std::move(*made);
   }
   std::string error_;
 };

@@ -82,8 +82,8 @@ TEST(Font8x8, the_whole_set_renders_to_a_sheet) {
   }
 
   const std::string path = testing::build_path("font.png");
-  const auto failure = write_screenshot_png(adapter, path);
-  EXPECT_FALSE(failure.has_value()) << *failure;
+  const Status written = write_screenshot_png(adapter, path);
+  EXPECT_TRUE(written.ok()) << written.error();
 }
 
 }  // namespace

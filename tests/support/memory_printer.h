@@ -25,7 +25,10 @@ class MemoryPrinter final : public Printer {
   void abandon(const std::string& why) override {
     if (!failure_) failure_ = "Printer (memory) " + why;
   }
-  std::optional<std::string> failure() const override { return failure_; }
+  Status status() const override {
+    if (failure_) return Failure{*failure_};
+    return {};
+  }
   const std::vector<std::uint8_t>& bytes() const { return bytes_; }
   int documents() const { return documents_; }
 

@@ -73,20 +73,20 @@ int main(int argc, char** argv) {
   adapter.bios_set_mode(pmdc::vga::MODE_640X480X16);
   load_palette(adapter);
   draw(adapter);
-  if (auto error = pmdc::write_screenshot_png(adapter, argv[1])) {
-    std::fprintf(stderr, "%s\n", error->c_str());
+  if (const pmdc::Status written = pmdc::write_screenshot_png(adapter, argv[1]); !written) {
+    std::fprintf(stderr, "%s\n", written.error().c_str());
     return 2;
   }
 
   pmdc::DisplaySettings settings;
   const char* display_name = std::getenv("PMDC_DISPLAY");
   settings.display = display_name ? display_name : "auto";
-  std::string error;
-  auto display = pmdc::make_display(settings, error);
-  if (!display) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+  pmdc::Result<std::unique_ptr<pmdc::Display>> made = pmdc::make_display(settings);
+  if (!made) {
+    std::fprintf(stderr, "%s\n", made.error().c_str());
     return 2;
   }
+  pmdc::Display* const display = made->get();
   display->set_title(argc > 2 ? argv[2] : "pmdc harness");
   if (!display->open()) return 1;
   std::printf("open %s\n", display->takes_text() ? "text" : "no-text");
