@@ -6,21 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/parse_rig.h"
+
 namespace pmdc {
 namespace {
 
-// The message of a parse that fails; empty for one that succeeds.
-std::string error_of(const std::vector<std::string>& args) {
-  const Result<ParsedOptions> parsed = parse_options(args);
-  return parsed ? std::string() : parsed.error();
-}
-
-// A parse that must succeed.
-ParsedOptions sound(const std::vector<std::string>& args) {
-  const Result<ParsedOptions> parsed = parse_options(args);
-  EXPECT_EQ(error_of(args), "");
-  return parsed ? *parsed : ParsedOptions{};
-}
+using testing::error_of;
+using testing::sound;
 
 TEST(Options, plain_runs_read_as_they_always_did) {
   const struct {

@@ -20,12 +20,16 @@
 #include "formats/report.h"
 #include "motor/envelope.h"
 #include "tests/app/json_reader.h"
+#include "tests/app/parse_rig.h"
 #include "tests/app/results_rig.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/worked_motor.h"
 
 namespace pmdc {
 namespace {
+
+using testing::error_of;
+using testing::sound;
 
 using testing::numbers_in;
 using testing::ResultsRun;
@@ -50,9 +54,8 @@ void expect_shown(const std::vector<double>& numbers, X expected, const std::str
 }
 
 TEST(SizingOptions, read_and_refuse_what_cannot_apply) {
-  const ParsedOptions a = parse_options({"--supply", "18", "--winding-temperature=-20", "--gear",
-                                         "43:72%", "--at", "output_torque=300", "m.dat"});
-  ASSERT_EQ(a.error, "");
+  const ParsedOptions a = sound({"--supply", "18", "--winding-temperature=-20", "--gear", "43:72%",
+                                 "--at", "output_torque=300", "m.dat"});
   EXPECT_EQ(a.options.supply_V, 18);
   EXPECT_EQ(a.options.winding_C, -20);
   ASSERT_TRUE(a.options.gear);
@@ -62,9 +65,9 @@ TEST(SizingOptions, read_and_refuse_what_cannot_apply) {
   EXPECT_TRUE(a.options.at[0].output);
   EXPECT_EQ(a.options.at[0].load, Load::torque);
   EXPECT_TRUE(a.options.shows_chart() == false);
-  EXPECT_EQ(parse_options({"--gear", "5"}).options.gear->efficiency, 1);
+  EXPECT_EQ(sound({"--gear", "5"}).options.gear->efficiency, 1);
   // A description may bring its own gear: that is known once it is read.
-  EXPECT_EQ(parse_options({"--at", "output_speed=40", "m.toml"}).error, "");
+  EXPECT_EQ(error_of({"--at", "output_speed=40", "m.toml"}), "");
 
   const struct {
     const char* name;
@@ -97,7 +100,7 @@ TEST(SizingOptions, read_and_refuse_what_cannot_apply) {
        "--at output_torque= and output_speed= need a gear: --gear RATIO[:EFFICIENCY]"},
       {"missing_value", {"--supply"}, "--supply needs a value: VOLTS"},
   };
-  for (const auto& c : refused) EXPECT_EQ(parse_options(c.args).error, c.error) << c.name;
+  for (const auto& c : refused) EXPECT_EQ(error_of(c.args), c.error) << c.name;
 }
 
 TEST(WhatIf, another_supply_changes_the_motor_before_the_envelope) {
