@@ -103,13 +103,13 @@ int show_chart(Machine& machine, const Settings& settings, const std::vector<Cha
     wait.on_pointer = [&readout](int x, int y) { readout.pointer_at(x, y); };
     key = wait.next_key();
   }
-  const bool print = key && (key->code == 'P' || key->code == 'p');
-  if (print) print_chart(machine, settings.print, title);
-  return close_chart(machine, settings, [&] {
-    if (!print || !machine.console.is_terminal()) return;
-    if (std::optional<std::string> delivery = machine.printer.delivery()) {
-      machine.console.write_line("Printed " + printable(*delivery) + ".");
-    }
+  std::optional<PrintOutcome> printout;
+  if (key && (key->code == 'P' || key->code == 'p')) {
+    printout = print_chart(machine.bgi, machine.printer, page_settings(settings.print, title));
+  }
+  return close_chart(machine, settings, printout, [&] {
+    if (!printout || !printout->delivery || !machine.console.is_terminal()) return;
+    machine.console.write_line("Printed " + printable(*printout->delivery) + ".");
   });
 }
 
