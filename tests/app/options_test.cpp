@@ -79,8 +79,8 @@ TEST(Options, a_load_with_a_unit_is_read_in_the_program_units) {
       {"current=3A", Load::current, 3},
   };
   for (const auto& c : cases) {
-    const ParsedOptions parsed = parse_options({"--at", c.text});
-    ASSERT_EQ(parsed.error, "") << c.text;
+    SCOPED_TRACE(c.text);
+    const ParsedOptions parsed = sound({"--at", c.text});
     ASSERT_EQ(parsed.options.at.size(), 1u);
     EXPECT_EQ(parsed.options.at[0].load, c.load) << c.text;
     EXPECT_NEAR(parsed.options.at[0].value / static_cast<double>(c.value), 1.0, 1e-15) << c.text;
