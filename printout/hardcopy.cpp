@@ -14,21 +14,34 @@ constexpr std::array<std::uint8_t, 5> START = {0x1B, 0x40, 0x1B, 0x33, 0x18};
 // Back to 1/6 inch spacing, then eject the page.
 constexpr std::array<std::uint8_t, 3> FINISH = {0x1B, 0x32, 0x0C};
 
+// Eight rows of eight dots, row 0 in the high byte and each row's left dot
+// in its high bit, turned into eight columns of eight dots in the same
+// places: column 0 in the high byte, its top dot in the high bit. Three
+// rounds of swapping ever larger blocks across the diagonal.
+std::uint64_t transposed(std::uint64_t x) {
+  std::uint64_t t = (x ^ (x >> 7)) & 0x00AA00AA00AA00AAull;
+  x ^= t ^ (t << 7);
+  t = (x ^ (x >> 14)) & 0x0000CCCC0000CCCCull;
+  x ^= t ^ (t << 14);
+  t = (x ^ (x >> 28)) & 0x00000000F0F0F0F0ull;
+  return x ^ t ^ (t << 28);
+}
+
 // The columns of one pass from the lit bits of its eight scan lines, as
-// PACKBYTE gives them: row VERT's bit for column x lands in bit 7 - VERT.
-// A byte of each line at a time, which is eight columns.
+// PACKBYTE gives them (row VERT's dot in bit 7 - VERT), a byte of each line,
+// which is eight columns, at a time.
 void pack_strip(const vga::Adapter& adapter, std::uint16_t STRIP,
                 std::array<std::uint8_t, COLUMNS>& columns) {
   std::array<std::array<std::uint8_t, vga::BYTES_PER_LINE>, PASS_ROWS> lines;
   for (int VERT = 0; VERT < PASS_ROWS; ++VERT)
     adapter.read_row_lit(STRIP * PASS_ROWS + VERT, lines[VERT].data());
   for (int b = 0; b < vga::BYTES_PER_LINE; ++b) {
-    for (int bit = 0; bit < vga::PIXELS_PER_BYTE; ++bit) {
-      std::uint8_t TEMP = 0;
-      for (int VERT = 0; VERT < PASS_ROWS; ++VERT)
-        TEMP |= static_cast<std::uint8_t>(((lines[VERT][b] << bit) & 0x80) >> VERT);
-      columns[b * vga::PIXELS_PER_BYTE + bit] = printed_column(TEMP);
-    }
+    std::uint64_t rows = 0;
+    for (int VERT = 0; VERT < PASS_ROWS; ++VERT) rows = rows << 8 | lines[VERT][b];
+    const std::uint64_t cols = transposed(rows);
+    for (int bit = 0; bit < vga::PIXELS_PER_BYTE; ++bit)
+      columns[b * vga::PIXELS_PER_BYTE + bit] =
+          printed_column(static_cast<std::uint8_t>(cols >> (56 - 8 * bit)));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace pmdc::vga {
@@ -84,6 +85,7 @@ constexpr std::uint8_t MISC_TEXT = 0x67;
 Adapter::Adapter() : Adapter(TickSource{}) {}
 
 Adapter::Adapter(TickSource ticks) : ticks_(std::move(ticks)) {
+  if (!planes_) throw std::bad_alloc();
   bios_set_mode(MODE_TEXT_80X25);
 }
 
@@ -236,7 +238,7 @@ bool Adapter::update_in_place(std::uint16_t offset, std::uint32_t count, std::ui
   std::uint32_t at = offset;
   for (std::uint32_t left = count; left != 0;) {
     const std::uint32_t span = std::min(left, PLANE_BYTES - at);
-    PlaneWord* p = planes_.data() + at;
+    PlaneWord* p = planes_.get() + at;
     switch (gc_.function) {
       case 0:
         // Every bit replaced: nothing of the old words is needed.
@@ -262,12 +264,14 @@ bool Adapter::update_in_place(std::uint16_t offset, std::uint32_t count, std::ui
   // The latches hold what the last read saw, before its write.
   latches_ = last_read;
   memory_changed_ = true;
+  planes_blank_ = false;
   return true;
 }
 
 void Adapter::fill_planes(std::uint32_t first, std::uint32_t words, PlaneWord even, PlaneWord odd) {
-  PlaneWord* p = planes_.data() + first;
+  PlaneWord* p = planes_.get() + first;
   const PlaneWord mm = seq_.map_mask;
+  planes_blank_ = false;
   std::uint32_t i = 0;
   if (mm == 0xFFFFFFFFu) {
     const Words4 pattern = {even, odd, even, odd};
@@ -333,7 +337,8 @@ void Adapter::bios_set_mode(std::uint8_t mode) {
   mode_ = mode;
   reset_registers(mode);
   latches_ = 0;
-  planes_.fill(0);
+  if (!planes_blank_) std::fill_n(planes_.get(), PLANE_BYTES, PlaneWord{0});
+  planes_blank_ = true;
   // The 256-colour memory exists only while its mode is set, so the
   // planar chart never pays for touching half a megabyte it does not use.
   if (mode == MODE_640X480X256) {
@@ -361,6 +366,7 @@ void Adapter::bios_set_all_palette(const std::uint8_t* table) {
 void Adapter::set_plane_byte(int plane, std::uint16_t offset, std::uint8_t value) {
   const int shift = 8 * (plane & 3);
   planes_[offset] = (planes_[offset] & ~(0xFFu << shift)) | (PlaneWord{value} << shift);
+  planes_blank_ = false;
   ++version_;
 }
 

@@ -10,7 +10,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "pc/vga/attribute_controller.h"
@@ -75,6 +77,7 @@ class Adapter {
       linear_[write_base_ + offset] = value;
       return;
     }
+    planes_blank_ = false;
     planes_[offset] =
         store_planes(planes_[offset], write_planes(gc_, latches_, value), seq_.map_mask);
   }
@@ -195,7 +198,15 @@ class Adapter {
   bool update_in_place(std::uint16_t offset, std::uint32_t count, std::uint16_t last);
   void reset_registers(std::uint8_t mode);
 
-  std::array<PlaneWord, PLANE_BYTES> planes_{};
+  // From calloc: a fresh mapping of zero pages the kernel hands out as they
+  // are first used, so a run touches only the pages it draws on or reads,
+  // and a mode set clears the planes only when something was written.
+  struct Free {
+    void operator()(PlaneWord* p) const { std::free(p); }
+  };
+  std::unique_ptr<PlaneWord[], Free> planes_{
+      static_cast<PlaneWord*>(std::calloc(PLANE_BYTES, sizeof(PlaneWord)))};
+  bool planes_blank_ = true;
   PlaneWord latches_ = 0;
   GraphicsController gc_;
   Sequencer seq_;

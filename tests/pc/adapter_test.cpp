@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -86,6 +88,41 @@ TEST_F(AdapterTest, planar_mode_set_leaves_the_documented_state) {
 
   vga.bios_set_mode(pmdc::vga::MODE_TEXT_80X25);
   EXPECT_EQ(vga.mode(), pmdc::vga::MODE_TEXT_80X25);
+}
+
+// Whatever way the planes were written, the next mode set leaves them all
+// zero; a mode set with nothing written in between as well.
+TEST(AdapterModeSet, clears_the_planes_after_every_kind_of_write) {
+  const std::uint8_t bytes[] = {0xFF, 0x81, 0x7E};
+  struct Case {
+    const char* name;
+    std::function<void(Adapter&)> write;
+  };
+  const Case cases[] = {
+      {"a byte", [](Adapter& a) { a.write(100, 0xA5); }},
+      {"a string", [&bytes](Adapter& a) { a.write_string(65530, bytes, 3); }},
+      {"a stored word", [](Adapter& a) { a.store_string16(0, 0xFFFF, 30000); }},
+      {"a string in place",
+       [](Adapter& a) {
+         a.out16(pmdc::vga::GC_INDEX, 0x0F00);  // set/reset 0Fh
+         a.out16(pmdc::vga::GC_INDEX, 0x0F01);  // enabled for every plane
+         a.move_string(200, 200, 5000);
+       }},
+      {"a plane byte", [](Adapter& a) { a.set_plane_byte(3, 65535, 0x01); }},
+  };
+  for (const Case& c : cases) {
+    Adapter a;
+    a.bios_set_mode(pmdc::vga::MODE_640X480X16);
+    c.write(a);
+    std::uint32_t written = 0;
+    for (std::uint32_t off = 0; off < 65536; ++off) written += a.plane_word(off) != 0;
+    EXPECT_GT(written, 0u) << c.name << ": nothing was written";
+    a.bios_set_mode(pmdc::vga::MODE_640X480X16);
+    a.bios_set_mode(pmdc::vga::MODE_640X480X16);
+    std::uint32_t left = 0;
+    for (std::uint32_t off = 0; off < 65536; ++off) left += a.plane_word(off) != 0;
+    EXPECT_EQ(left, 0u) << c.name;
+  }
 }
 
 // The write rule read bit by bit, independently of the packed model.
