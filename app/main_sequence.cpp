@@ -83,8 +83,10 @@ constexpr const char* USAGE =
     "                  resistance, and with a magnet coefficient the constants)\n"
     "  --gear RATIO[:EFFICIENCY]\n"
     "                  a gearbox (efficiency in percent, default 100); then\n"
-    "                  --at output_torque=INOZ and --at output_speed=RPM load the\n"
-    "                  output shaft, and every point shows it\n"
+    "                  --at output_torque=INOZ and --at output_speed=RPM (or with\n"
+    "                  a unit: output_torque=2Nm) load the output shaft, and\n"
+    "                  every point shows it\n"
+    "  Example: pmdc --gear 26:75 --at output_torque=2Nm motor.toml\n"
     "  --help          this text\n"
     "  --version       the version\n";
 
