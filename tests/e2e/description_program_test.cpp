@@ -54,6 +54,20 @@ TEST(DescriptionProgram, the_examples_report_their_check_without_a_warning) {
             std::string::npos)
       << graphite.out;
 
+  // The JSON carries the name and the same check.
+  const auto json = run_program(dir.path(), {"--json", "-", GRAPHITE}, "");
+  EXPECT_EQ(json.out.rfind("{\n  \"name\": \"24 V 150 W graphite brushes\",\n", 0), 0u) << json.out;
+  const std::regex row(
+      "\\{\"key\": \"no_load_speed\", \"what\": \"no-load speed\", \"si_unit\": \"rad/s\", "
+      "\"listed\": ([0-9.]+), \"computed\": ([0-9.]+), \"deviation_percent\": ([0-9.]+), "
+      "\"warning\": false\\}");
+  std::smatch found;
+  ASSERT_TRUE(std::regex_search(json.out, found, row)) << json.out;
+  const long double rpm = 2 * 3.141592653589793238462643383279502884L / 60;
+  EXPECT_NEAR(std::stod(found[1]), static_cast<double>(7620 * rpm), 1e-12);
+  EXPECT_NEAR(std::stod(found[2]), static_cast<double>(n0 * rpm), 1e-9);
+  EXPECT_NEAR(std::stod(found[3]), static_cast<double>((n0 - 7620) / 7620 * 100), 1e-9);
+
   const auto coreless = run_program(dir.path(), {"--report", CORELESS}, "");
   EXPECT_EQ(coreless.code, 0);
   EXPECT_EQ(coreless.err, INSTRUCTIONS);
