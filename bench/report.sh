@@ -131,6 +131,9 @@ window_median() {
 echo "report.sh: window start to chart under Xvfb ($REPS runs)" >&2
 WINDOW_MS=$(window_median)
 
+echo "report.sh: the catalogue run" >&2
+sh bench/catalogue.sh "$PMDC_BENCH_BIN" >"$SCRATCH/catalogue.md" || : >"$SCRATCH/catalogue.md"
+
 verdict() { awk -v r="$1" -v lim="$2" 'BEGIN { if (r == "n/a") print "not measured"; else if (r + 0 <= lim) print "met"; else print "NOT met" }'; }
 R_RUN_TRUE=$(ratio "$RUN_T" "$TRUE_T")
 R_SHOT_TRUE=$(ratio "$SHOT_T" "$TRUE_T")
@@ -215,6 +218,10 @@ CPU=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -
     done <"$SCRATCH/raster.txt"
     echo
     cat "$SCRATCH/summaries.txt"
+  fi
+  if [ -s "$SCRATCH/catalogue.md" ]; then
+    echo
+    cat "$SCRATCH/catalogue.md"
   fi
 } >"$OUT"
 cat "$OUT"

@@ -1,6 +1,7 @@
 // The curve table's text forms: CSV records and the JSON document.
 #include "formats/curve_data.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -270,21 +271,30 @@ bool reads_back(char (&text)[40], int count, double magnitude) {
 
 ShortestDigits shortest_digits(double magnitude) {
   // More digits never read back worse, so the search starts where most
-  // computed values land: 15 digits, then down, or up to the 17 that always do.
+  // computed values land: 15 digits, or up to the 17 that always do. Where
+  // 15 read back, fewer do exactly when the 15 end in zeros: a double lies
+  // within 2^-53 of itself relatively, far inside half a unit of a 15th
+  // digit, so its rounding to 15 digits is the shorter number padded. A
+  // subnormal has fewer bits: there the digits are taken off one by one.
   char text[40];
   int count = 15;
-  if (reads_back(text, count, magnitude)) {
+  const bool fifteen = reads_back(text, count, magnitude);
+  if (fifteen && magnitude < DBL_MIN) {
     while (count > 1 && reads_back(text, count - 1, magnitude)) --count;
-  } else {
+    reads_back(text, count, magnitude);
+  } else if (!fifteen) {
     while (count < 17 && !reads_back(text, count + 1, magnitude)) ++count;
     ++count;
+    reads_back(text, count, magnitude);
   }
-  reads_back(text, count, magnitude);
   const std::string written(text);
   const std::size_t e = written.find('e');
   ShortestDigits shortest;
   shortest.digits = written.substr(0, 1) + (e > 1 ? written.substr(2, e - 2) : "");
   shortest.exponent = std::atoi(written.c_str() + e + 1);
+  if (fifteen && magnitude >= DBL_MIN) {
+    while (shortest.digits.size() > 1 && shortest.digits.back() == '0') shortest.digits.pop_back();
+  }
   return shortest;
 }
 
