@@ -11,6 +11,7 @@
 #include <ostream>
 #include <thread>
 
+#include "motor/solver.h"
 #include "tests/app/save_rig.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
@@ -149,6 +150,39 @@ INSTANTIATE_TEST_SUITE_P(
                 "Unable to write motor data file /dev/full: No space left on device."},
         Failure{"input_ended", "", "Input ended before a file name was given; nothing was saved."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A value rounded to the field's fifteen digits must still read back, and the
+// motor as read back must still have an envelope; otherwise nothing is
+// written. The field is printf's %.14E of the value with a four-digit exponent.
+TEST_F(Save, a_motor_that_would_not_read_back_is_not_saved) {
+  const struct {
+    const char* name;
+    MotorState motor;
+    const char* message;  // empty: saved
+  } cases[] = {
+      {"the largest resistance rounds past the largest double",
+       testing::motor_with(12, 5, 0, 0, 1.7976931348623157e308),
+       "Unable to save motor data file m.dat: its RC, saved as 1.79769313486232E+0308, would not "
+       "read back as a number."},
+      {"an extreme motor loses its envelope in the rounding",
+       testing::motor_with(3.5821125000000004e+239, 6.8839768999999994e-22, 1.7773705e-215,
+                           4.1046759999999996e-178, 4.3163446999999999e+249),
+       "Unable to save motor data file m.dat: its values, as saved, would not read back as a "
+       "working motor (Operating envelope out of range: MAXHP :-Infinity)."},
+      {"a huge resistance that reads back", testing::motor_with(12, 5, 0, 0, 1e300), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MotorState motor = c.motor;
+    GETMISSINGPARAMETERS(motor);  // a motor the run itself accepted
+    Rig rig(headless, "m.dat\n");
+    const std::string message = c.message;
+    EXPECT_EQ(rig.save(motor), message.empty() ? std::nullopt : std::optional<int>(1));
+    EXPECT_EQ(rig.console.output(), message.empty() ? "" : std::string(1, BELL) + message + "\n");
+    EXPECT_EQ(dir.entries().size(), message.empty() ? 1u : 0u);
+    std::filesystem::remove(dir.path("m.dat"));
+  }
+}
 
 // Root passes every permission check, so these saves run in a child as an
 // ordinary user.
