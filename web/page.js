@@ -93,10 +93,24 @@
     }
   }
 
+  // Straight from the module's memory: a view, not a copy.
   function drawChart() {
     const pixels = pmdc._pmdc_pixels();
     const bytes = new Uint8ClampedArray(pmdc.HEAPU8.buffer, pixels, WIDTH * HEIGHT * 4);
-    $("chart").getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(bytes), WIDTH, HEIGHT), 0, 0);
+    $("chart").getContext("2d").putImageData(new ImageData(bytes, WIDTH, HEIGHT), 0, 0);
+  }
+
+  // The address follows the fields once typing pauses: rewriting it is
+  // slower than a redraw.
+  let fragmentTimer = 0;
+  function followInAddress(fields) {
+    clearTimeout(fragmentTimer);
+    fragmentTimer = setTimeout(() => {
+      const fragment = fragmentOf(fields);
+      if (location.hash.replace(/^#/, "") !== fragment) {
+        history.replaceState(null, "", fragment ? "#" + fragment : location.pathname);
+      }
+    }, 250);
   }
 
   // Whole factors only, so every emulated pixel is a square of screen pixels.
@@ -107,7 +121,15 @@
     $("chart").style.height = HEIGHT * factor + "px";
   }
 
+  // KT is read only while KE is blank, as in the data file.
+  function showKtInUse() {
+    const ke = $("KE").value !== "";
+    $("KT").disabled = ke;
+    $("KT").placeholder = ke ? "from KE" : "";
+  }
+
   function update() {
+    showKtInUse();
     const fields = readFields();
     const lines = allKeys().map((key) => key + "=" + fields[key].replace(/[\r\n]/g, " ")).join("\n");
     if (lines === lastFields) return;
@@ -124,8 +146,7 @@
       fillTable("envelope", state.envelope, false);
     }
     for (const id of ["save", "png", "csv", "json", "print"]) $(id).disabled = !state.drawn;
-    const fragment = fragmentOf(fields);
-    if (location.hash.replace(/^#/, "") !== fragment) history.replaceState(null, "", fragment ? "#" + fragment : location.pathname);
+    followInAddress(fields);
     document.body.dataset.state = state.drawn ? "drawn" : "waiting";
   }
 

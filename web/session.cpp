@@ -1,6 +1,7 @@
 #include "web/session.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -151,14 +152,20 @@ bool ChartPicture::draw(const MotorState& motor) {
   if (!RESETDISPLAYPARAMETERS(bgi, raster)) return false;
   DISPLAYMOTORGRAPHICS(bgi, raster, motor);
   adapter_->read_indexes(indexes_.data());
-  std::array<vga::Rgb8, vga::COLOUR_COUNT> colours;
-  for (int c = 0; c < vga::COLOUR_COUNT; ++c) colours[c] = adapter_->shown_color(c);
-  for (std::size_t i = 0; i < indexes_.size(); ++i) {
-    const vga::Rgb8 colour = colours[indexes_[i] & 0x0F];
-    rgba_[4 * i] = colour.r;
-    rgba_[4 * i + 1] = colour.g;
-    rgba_[4 * i + 2] = colour.b;
-    rgba_[4 * i + 3] = 255;
+  // A pixel at a time through a table of the 16 colours as RGBA words,
+  // with plain pointers: the page's build is made for size and calls
+  // rather than inlines, and this loop runs for every pixel of every redraw.
+  std::array<std::uint32_t, vga::COLOUR_COUNT> words{};
+  for (int c = 0; c < vga::COLOUR_COUNT; ++c) {
+    const vga::Rgb8 colour = adapter_->shown_color(c);
+    const std::uint8_t bytes[4] = {colour.r, colour.g, colour.b, 255};
+    std::memcpy(&words[static_cast<std::size_t>(c)], bytes, 4);
+  }
+  const std::uint8_t* in = indexes_.data();
+  std::uint8_t* out = rgba_.data();
+  const std::uint32_t* word = words.data();
+  for (std::size_t i = 0, n = indexes_.size(); i < n; ++i, out += 4) {
+    std::memcpy(out, &word[in[i] & 0x0F], 4);
   }
   return true;
 }

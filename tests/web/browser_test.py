@@ -160,6 +160,7 @@ def main():
         typed = native_run("24\n7.5\n1.5\n0.2\n1.2\n", "x\n")
         differ = differing_pixels(driver, typed)
         check("the typed motor's canvas is the native screenshot", differ == 0, f"{differ} pixels differ")
+        wait_for(driver, "return location.hash.length > 1")
         fragment = driver.execute_script("return location.hash")
         check("the fragment follows the fields", fragment == "#VS=24&KE=7.5&FS=1.5&FD=0.2&RC=1.2", fragment)
 
