@@ -27,7 +27,7 @@ inline constexpr std::array<const char*, 7> MOTOR_COLOUR_NAMES = {
     "yellow", "cyan", "green", "magenta", "orange", "red", "blue"};
 // Efficiency is drawn in dashes, so that it is told from the speed line of
 // the same colour.
-inline constexpr std::uint16_t DASHED_PATTERN = 0xFF00;
+inline constexpr std::uint16_t DASHED_PATTERN = 0xF0F0;
 
 struct ChartedMotor {
   const MotorState* motor;  // solved, with its envelope
