@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <optional>
 
 #include "common/shown_text.h"
@@ -244,12 +245,13 @@ std::vector<std::string> side_by_side_lines(const std::vector<ComparedMotor>& mo
                                             const std::vector<LoadRequest>& loads) {
   std::vector<std::string> lines;
   for (std::size_t first = 0; first < motors.size(); first += MOTORS_PER_BLOCK) {
+    const std::size_t last = std::min(motors.size(), first + MOTORS_PER_BLOCK);
     std::vector<const ComparedMotor*> block;
-    for (std::size_t i = first; i < std::min(motors.size(), first + MOTORS_PER_BLOCK); ++i) {
-      block.push_back(&motors[i]);
-    }
+    for (std::size_t i = first; i < last; ++i) block.push_back(&motors[i]);
     if (!lines.empty()) lines.emplace_back();
-    for (std::string& line : block_lines(std::move(block), loads)) lines.push_back(std::move(line));
+    std::vector<std::string> block_text = block_lines(std::move(block), loads);
+    lines.insert(lines.end(), std::make_move_iterator(block_text.begin()),
+                 std::make_move_iterator(block_text.end()));
   }
   bool noted = false;
   for (const ComparedMotor& m : motors) {

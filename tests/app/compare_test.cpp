@@ -62,7 +62,11 @@ std::vector<std::pair<std::string, std::string>> single_numbers(const JsonValue&
   for (const char* group : {"parameters", "envelope"}) {
     for (const auto& [name, units] : single[group].members) {
       for (const auto& [unit, value] : units.members) {
-        if (unit != "source") numbers.emplace_back(name + "_" + unit, value.text);
+        if (unit == "source") continue;
+        std::string key = name;
+        key += '_';
+        key += unit;
+        numbers.emplace_back(key, value.text);
       }
     }
   }
