@@ -164,11 +164,11 @@ RunStart start_run(const std::vector<std::string>& args,
     std::fprintf(stderr, "%s\n", settings.error().c_str());
     return start;
   }
-  if (const Status opened = outputs.open(parsed->options); !opened) {
+  if (const Status opened = outputs.open(parsed->options, settings->screenshot); !opened) {
     std::fprintf(stderr, "pmdc: %s\n", opened.error().c_str());
     return start;
   }
-  start.options = parsed->options;
+  start.options = outputs.options();
   start.settings = std::move(*settings);
   start.exit_code = 0;
   return start;

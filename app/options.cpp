@@ -268,16 +268,7 @@ class Parser {
 
   // Two results on one stream could not be told apart by whoever reads it.
   void check_standard_output() {
-    const Options& o = result_.options;
-    const int on_stdout =
-        (o.prints_text() ? 1 : 0) + (o.csv == "-" ? 1 : 0) + (o.json == "-" ? 1 : 0);
-    if (on_stdout > 1) {
-      fail(
-          "standard output can take only one of --report/--at, --csv - and --json -; "
-          "write the others to files");
-    } else if (o.csv && o.json && *o.csv != "-" && *o.csv == *o.json) {
-      fail("--csv and --json name the same file " + escaped(*o.csv));
-    }
+    if (const Status one = check_result_streams(result_.options); !one) fail(one.error());
   }
 
   // Only a motor description can bring its own gear; a data file never does.
@@ -309,6 +300,20 @@ bool Options::has_output_load() const {
     if (request.output) return true;
   }
   return false;
+}
+
+Status check_result_streams(const Options& o) {
+  const int on_stdout =
+      (o.prints_text() ? 1 : 0) + (o.csv == "-" ? 1 : 0) + (o.json == "-" ? 1 : 0);
+  if (on_stdout > 1) {
+    return Failure{
+        "standard output can take only one of --report/--at, --csv - and --json -; "
+        "write the others to files"};
+  }
+  if (o.csv && o.json && *o.csv != "-" && *o.csv == *o.json) {
+    return Failure{"--csv and --json name the same file " + escaped(*o.csv)};
+  }
+  return {};
 }
 
 Result<ParsedOptions> parse_options(const std::vector<std::string>& args) {

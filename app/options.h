@@ -73,4 +73,8 @@ struct ParsedOptions {
 // names the word at fault.
 Result<ParsedOptions> parse_options(const std::vector<std::string>& args);
 
+// Two results on one stream could not be told apart by whoever reads it:
+// standard output takes one kind at most, and --csv and --json two files.
+Status check_result_streams(const Options& options);
+
 }  // namespace pmdc

@@ -3,7 +3,6 @@
 #include "app/results.h"
 
 #include <cmath>
-#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -64,21 +63,35 @@ double motor_value(const MotorState& motor, const LoadRequest& request) {
                                       : motor_speed_for_output(*motor.gear, request.value);
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return std::filesystem::equivalent(a, b, error) && !error;
-}
-
 Status open_one(const std::optional<std::string>& name, const char* option,
                 const std::vector<std::string>& motor_files, std::optional<OutputFile>& file) {
   if (!name || *name == "-") return {};
   const std::string shown = std::string(option) + " " + escaped(*name);
   for (const std::string& motor_file : motor_files) {
-    if (same_file(*name, motor_file)) return Failure{shown + ": that is the motor data file"};
+    if (same_output_file(*name, motor_file)) {
+      return Failure{shown + ": that is the motor data file"};
+    }
   }
   file.emplace();
   if (Status created = file->create(*name); !created) {
     return Failure{shown + ": cannot be created: " + created.error()};
+  }
+  return {};
+}
+
+Status check_screenshot(const std::string& screenshot, const std::vector<std::string>& motor_files,
+                        const Options& o) {
+  const std::string shown = "PMDC_SCREENSHOT " + escaped(screenshot);
+  for (const std::string& motor_file : motor_files) {
+    if (same_output_file(screenshot, motor_file)) {
+      return Failure{shown + ": that is the motor data file"};
+    }
+  }
+  if (o.csv && *o.csv != "-" && same_output_file(screenshot, *o.csv)) {
+    return Failure{shown + ": --csv names the same file"};
+  }
+  if (o.json && *o.json != "-" && same_output_file(screenshot, *o.json)) {
+    return Failure{shown + ": --json names the same file"};
   }
   return {};
 }
@@ -90,12 +103,25 @@ ResultOutputs::ResultOutputs() : ResultOutputs(write_standard_output) {}
 ResultOutputs::ResultOutputs(StandardOutput standard_output)
     : standard_output_(std::move(standard_output)) {}
 
-Status ResultOutputs::open(const Options& options) {
+// Outputs are compared by the file they land in, not by how they are spelt:
+// one would silently replace the other, or the motor data file.
+Status ResultOutputs::open(const Options& options, const std::optional<std::string>& screenshot) {
   options_ = options;
-  std::vector<std::string> motor_files = options.motor_files;
-  if (options.data_file) motor_files.push_back(*options.data_file);
-  if (Status csv = open_one(options.csv, "--csv", motor_files, csv_); !csv) return csv;
-  return open_one(options.json, "--json", motor_files, json_);
+  for (std::optional<std::string>* name : {&options_.csv, &options_.json}) {
+    if (*name && **name != "-" && is_own_standard_output(**name)) *name = "-";
+  }
+  if (Status streams = check_result_streams(options_); !streams) return streams;
+  const Options& o = options_;
+  if (o.csv && o.json && *o.csv != "-" && *o.json != "-" && same_output_file(*o.csv, *o.json)) {
+    return Failure{"--csv and --json name the same file " + escaped(*o.csv)};
+  }
+  std::vector<std::string> motor_files = o.motor_files;
+  if (o.data_file) motor_files.push_back(*o.data_file);
+  if (screenshot) {
+    if (Status shot = check_screenshot(*screenshot, motor_files, o); !shot) return shot;
+  }
+  if (Status csv = open_one(o.csv, "--csv", motor_files, csv_); !csv) return csv;
+  return open_one(o.json, "--json", motor_files, json_);
 }
 
 Result<SizedPoint> point_at_load(const MotorState& motor, const LoadRequest& request,

@@ -34,9 +34,13 @@ class ResultOutputs {
   ResultOutputs();
   explicit ResultOutputs(StandardOutput standard_output);
 
-  // Creates the files the options name. Fails ("--csv NAME: ...") when one
-  // cannot be created or would replace a motor data file.
-  Status open(const Options& options);
+  // Creates the files the options name, a name for this process's own
+  // standard output taken as "-". Fails ("--csv NAME: ...") when one cannot
+  // be created, would replace a motor data file, or lands in the same file
+  // as another output (the screenshot among them).
+  Status open(const Options& options, const std::optional<std::string>& screenshot = {});
+  // The options as opened: what the run goes on with.
+  const Options& options() const { return options_; }
 
   // After the envelope: an operating point outside it, or a result that
   // cannot be written, is the bell and one line on the console; the exit

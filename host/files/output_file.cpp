@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -283,6 +284,60 @@ Status OutputFile::create(const std::string& path, Sync sync) {
 Status OutputFile::close() {
   if (finish()) return {};
   return Failure{error_};
+}
+
+namespace {
+
+// The file a name lands in, for comparing: the link's end, and for one not
+// there yet its folder made absolute.
+struct Landing {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string path;
+};
+
+Landing landing_of(const std::string& name) {
+  Landing landing;
+  const std::string target = resolve_link(name).path;
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == 0) {
+    landing.exists = true;
+    landing.device = info.st_dev;
+    landing.inode = info.st_ino;
+    return landing;
+  }
+  const auto slash = target.rfind('/');
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  char* folder = ::realpath(directory_of(target).c_str(), nullptr);
+  landing.path = (folder ? std::string(folder) : directory_of(target)) + "/" + base;
+  std::free(folder);
+  return landing;
+}
+
+}  // namespace
+
+bool same_output_file(const std::string& a, const std::string& b) {
+  const Landing first = landing_of(a);
+  const Landing second = landing_of(b);
+  if (first.exists != second.exists) return false;
+  if (first.exists) return first.device == second.device && first.inode == second.inode;
+  return first.path == second.path;
+}
+
+bool is_own_standard_output(const std::string& name) {
+  const Resolved resolved = resolve_link(name);
+  if (resolved.descriptor_alias) return own_descriptor(resolved.path) == STDOUT_FILENO;
+  if (own_descriptor(name) == STDOUT_FILENO) return true;  // /dev/fd/1 without /proc behind it
+  struct stat output {};
+  struct stat named {};
+  if (::fstat(STDOUT_FILENO, &output) != 0 || ::stat(resolved.path.c_str(), &named) != 0) {
+    return false;
+  }
+  // A terminal or /dev/null named by its own name is a device shared with
+  // others, not this run's output.
+  return (S_ISREG(named.st_mode) || S_ISFIFO(named.st_mode) || S_ISSOCK(named.st_mode)) &&
+         named.st_dev == output.st_dev && named.st_ino == output.st_ino;
 }
 
 }  // namespace pmdc

@@ -60,4 +60,13 @@ class OutputFile {
   Sync sync_ = Sync::before_rename;
 };
 
+// Whether two output names end in the same file, however spelt: the same
+// device and inode where the file exists, else the same resolved folder and
+// name (links followed as the writer follows them).
+bool same_output_file(const std::string& a, const std::string& b);
+
+// Whether the name stands for this process's own standard output:
+// /dev/stdout and the like, or the very file or pipe it writes to.
+bool is_own_standard_output(const std::string& name);
+
 }  // namespace pmdc

@@ -127,7 +127,20 @@ TEST(Delivery, an_output_that_cannot_be_created_is_an_option_error) {
        {"--json", dir.path()},
        "--json " + dir.path() + ": cannot be created: Is a directory"},
       {"the_data_file", {"--csv", data, data}, "--csv " + data + ": that is the motor data file"},
+      // One file however it is spelt: the second result would replace the first.
+      {"one_new_file_spelt_two_ways",
+       {"--csv", dir.path("a.out"), "--json", dir.path("sub/../a.out"), data},
+       "--csv and --json name the same file " + dir.path("a.out")},
+      {"one_file_and_a_link_to_it",
+       {"--csv", dir.path("a.out"), "--json", dir.path("link.out"), data},
+       "--csv and --json name the same file " + dir.path("a.out")},
+      {"an_existing_file_spelt_two_ways",
+       {"--csv", dir.path("old.out"), "--json", dir.path("./old.out"), data},
+       "--csv and --json name the same file " + dir.path("old.out")},
   };
+  std::filesystem::create_directory(dir.path("sub"));
+  std::filesystem::create_symlink(dir.path("a.out"), dir.path("link.out"));
+  dir.file("old.out", "old");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const ResultsRun run(c.args, DEMO);
@@ -135,6 +148,8 @@ TEST(Delivery, an_output_that_cannot_be_created_is_an_option_error) {
     EXPECT_EQ(run.console.output(), "");  // nothing asked
   }
   EXPECT_EQ(read(data), DEMO);
+  EXPECT_EQ(read(dir.path("old.out")), "old");
+  EXPECT_FALSE(std::filesystem::exists(dir.path("a.out")));
 }
 
 TEST(Delivery, write_failures_are_the_bell_and_one_line_and_exit_1) {

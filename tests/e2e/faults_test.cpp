@@ -805,3 +805,68 @@ INSTANTIATE_TEST_SUITE_P(Faults, UnseenChart,
 
 }  // namespace
 }  // namespace pmdc::testing
+
+namespace pmdc::testing {
+namespace {
+
+// --- Outputs compared by the file ----------------------------------------------
+
+// A name for the run's own standard output is standard output: the
+// dialogue then goes to standard error, as with "-".
+TEST(OwnStandardOutput, named_by_a_path_is_standard_output) {
+  TempDir dir;
+  Launch dash;
+  dash.args = {"--csv", "-", "--no-chart", DEMO_FILE};
+  const Ended reference = run_to_end(dir.path(), dash, "");
+  ASSERT_EQ(reference.code, 0);
+  ASSERT_EQ(reference.out.rfind("current_A,", 0), 0u) << reference.out;
+  for (const char* name : {"/dev/stdout", "/proc/self/fd/1", "/dev/fd/1"}) {
+    SCOPED_TRACE(name);
+    Launch launch = dash;
+    launch.args[1] = name;
+    const Ended ended = run_to_end(dir.path(), launch, "");
+    EXPECT_EQ(ended.code, 0);
+    EXPECT_EQ(ended.out, reference.out);
+    EXPECT_EQ(ended.err, reference.err);
+    launch.args = {"--csv", name, "--report", DEMO_FILE};
+    const Ended two = run_to_end(dir.path(), launch, "");
+    EXPECT_EQ(two.code, 2);
+    EXPECT_EQ(two.err,
+              "pmdc: standard output can take only one of --report/--at, --csv - and --json -; "
+              "write the others to files\n");
+  }
+}
+
+TEST(OutputsByTheFile, a_screenshot_never_replaces_the_motor_data_file_or_a_result) {
+  TempDir dir;
+  const std::string data = dir.file("motor.dat", read_file(DEMO_FILE));
+  const struct {
+    std::vector<std::string> args;
+    std::string screenshot;
+    std::string err;
+  } cases[] = {
+      {{data}, "motor.dat", "pmdc: PMDC_SCREENSHOT motor.dat: that is the motor data file\n"},
+      {{data},
+       "./sub/../motor.dat",
+       "pmdc: PMDC_SCREENSHOT ./sub/../motor.dat: that is the motor data file\n"},
+      {{"--csv", "r.csv", data},
+       "./r.csv",
+       "pmdc: PMDC_SCREENSHOT ./r.csv: --csv names the same file\n"},
+  };
+  std::filesystem::create_directory(dir.path("sub"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screenshot);
+    Launch launch;
+    launch.args = c.args;
+    launch.env = {{"PMDC_SCREENSHOT", c.screenshot}};
+    const Ended ended = run_to_end(dir.path(), launch, "x");
+    EXPECT_EQ(ended.code, 2);
+    EXPECT_EQ(ended.err, c.err);
+    EXPECT_EQ(ended.out, "");  // nothing asked
+    EXPECT_EQ(read_file(data), read_file(DEMO_FILE));
+    EXPECT_FALSE(exists(dir.path("r.csv")));
+  }
+}
+
+}  // namespace
+}  // namespace pmdc::testing
