@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/support/page_check.h"
+#include "tests/support/program_launch.h"
 #include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
 
@@ -207,14 +208,34 @@ TEST(PageDocument, format_setting_wins_over_the_name_and_reaches_a_command) {
   EXPECT_EQ(pdf_info(dir.path("piped.out"), "Pages"), "1");
 }
 
-TEST(PageDocument, printouts_are_appended_whole) {
+// Printouts to one file, two runs at a time, one of each second pair
+// failing part way on a file size limit: the file always holds one whole
+// document, never two glued together, and a failing printout never takes
+// away the one another run has made.
+TEST(PageDocument, printouts_to_one_file_replace_it_whole) {
   ScratchDirectory dir;
-  const std::map<std::string, std::string> env = {{"PMDC_PRINTER", "both.pdf"},
+  const std::map<std::string, std::string> env = {{"PMDC_PRINTER", "out.pdf"},
                                                   {"SOURCE_DATE_EPOCH", "0"}};
   ASSERT_EQ(run(dir, env).code, 0);
-  const std::string one = read_file(dir.path("both.pdf"));
-  ASSERT_EQ(run(dir, env).code, 0);
-  EXPECT_EQ(read_file(dir.path("both.pdf")), one + one);
+  const std::string one = read_file(dir.path("out.pdf"));
+  ASSERT_EQ(pdf_info(dir.path("out.pdf"), "Pages"), "1");
+  constexpr int PAIRS = 100;
+  for (int pair = 0; pair < PAIRS; ++pair) {
+    SCOPED_TRACE(pair);
+    testing::Launch good;
+    good.args = {DEMO};
+    good.env = env;
+    testing::Launch second = good;
+    const bool failing = pair % 2 == 1;
+    if (failing) second.file_limit = one.size() / 2;
+    testing::ProgramRun a(dir.path(), good);
+    testing::ProgramRun b(dir.path(), second);
+    a.type("P");
+    b.type("P");
+    EXPECT_EQ(a.finish().code, 0);
+    EXPECT_EQ(b.finish().code, failing ? 1 : 0);
+    ASSERT_EQ(read_file(dir.path("out.pdf")), one);
+  }
 }
 
 TEST(PageDocument, paper_follows_the_locale_when_not_set) {

@@ -1,10 +1,12 @@
-// The printer destinations: files and devices appended to, commands fed
-// through a pipe, and every way a destination can fail without ending the run.
+// The printer destinations: files and devices appended to, documents that
+// replace a file whole, commands fed through a pipe, and every way a destination can fail without
+// ending the run.
 #include "host/printer/device_printer.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -166,30 +168,27 @@ TEST_F(PrinterDevice, after_a_failure_the_rest_is_dropped_and_the_first_reason_k
   EXPECT_EQ(printer->status().error(), first);
 }
 
-TEST_F(PrinterDevice, documents_are_appended_whole_or_not_at_all) {
+TEST_F(PrinterDevice, a_document_replaces_a_file_whole_or_leaves_it_as_it_was) {
   const fs::path file = dir / "pages.pdf";
   const auto first = every_byte(20000), second = every_byte(30000);
-  {
+  for (const auto& document : {first, second}) {
     auto printer = make_printer(file.string());
-    printer->write_document(first);
-    printer->write_document(second);
+    printer->write_document(document);
     printer->flush();
     EXPECT_TRUE(printer->status().ok());
+    EXPECT_EQ(read(file), document) << "one document, never two glued together";
   }
-  std::vector<std::uint8_t> both = first;
-  both.insert(both.end(), second.begin(), second.end());
-  ASSERT_EQ(read(file), both);
 
-  // A file size limit the next document crosses: the file is cut back to
-  // what it held, and the printer says so in one line.
+  // A file size limit the next document crosses: the file stays as it was,
+  // and the printer says so in one line.
   EXPECT_EXIT(
       {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = both.size() + 1000;
+        limit.rlim_cur = limit.rlim_max = 10000;
         ::setrlimit(RLIMIT_FSIZE, &limit);
         auto printer = make_printer(file.string());
-        printer->write_document(every_byte(5000));
+        printer->write_document(every_byte(20000));
         printer->flush();
         const bool said = !printer->status().ok() &&
                           printer->status().error().find(
@@ -197,7 +196,49 @@ TEST_F(PrinterDevice, documents_are_appended_whole_or_not_at_all) {
         std::_Exit(said ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(read(file), both);
+  EXPECT_EQ(read(file), second);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+      << "no temporary file left beside it";
+}
+
+TEST_F(PrinterDevice, a_fifo_takes_the_document_as_a_stream) {
+  const fs::path fifo = dir / "printer.fifo";
+  const fs::path out = dir / "received";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t reader = ::fork();
+  if (reader == 0) {
+    const std::string copy = "cat '" + fifo.string() + "' > '" + out.string() + "'";
+    std::_Exit(std::system(copy.c_str()) == 0 ? 0 : 1);
+  }
+  const auto document = every_byte(100000);
+  {
+    auto printer = make_printer(fifo.string());
+    printer->write_document(document);
+    printer->flush();
+    EXPECT_TRUE(printer->status().ok());
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+  EXPECT_EQ(read(out), document);
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+// The command may hand its input to a process it leaves running: what the
+// pipe took and the command's exit status decide, and the bytes arrive.
+TEST_F(PrinterDevice, a_command_that_hands_its_input_to_a_background_reader_delivers) {
+  for (const std::size_t size : {std::size_t{38828}, std::size_t{300000}}) {
+    SCOPED_TRACE(size);
+    const fs::path out = dir / ("background-" + std::to_string(size) + ".prn");
+    const std::string command = "|exec 3<&0; (sleep 0.1; cat <&3 > '" + out.string() + "') &";
+    const auto bytes = every_byte(size);
+    EXPECT_EQ(print_to(command, bytes), std::nullopt);
+    // The reader finishes after the printer has; one generous bound.
+    for (int tries = 0; tries < 1000 && (!fs::exists(out) || fs::file_size(out) < size); ++tries) {
+      ::usleep(10000);
+    }
+    ::usleep(50000);
+    EXPECT_EQ(read(out), bytes);
+  }
 }
 
 TEST_F(PrinterDevice, abandoned_printout_is_the_failure_and_touches_nothing) {
