@@ -1,8 +1,8 @@
-// Generated motors through the page's core, one line each: the state the
-// page shows (refusals, failure, the report's digits), every number of the
-// motor to the last bit, and hashes of the chart's pixels, the CSV and the
-// data file. Built natively and for the browser, the two outputs must be
-// the same text. Usage: pmdc_web_check COUNT [SEED]
+// Generated motors through the page's core, one line each (and every fourth
+// one also as a description in SI): the state the page shows (refusals,
+// failure, the report's digits), every number of the motor to the last bit,
+// and hashes of the chart's pixels, the CSV and the data file. Built natively and for the browser,
+// the two outputs must be the same text. Usage: pmdc_web_check COUNT [SEED]
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "chart/curve_table.h"
 #include "formats/curve_data.h"
@@ -62,6 +63,21 @@ Fields generated_motor(Generator& g) {
   return f;
 }
 
+// A motor as a datasheet lists it, in SI and the units datasheets use.
+std::string generated_description(Generator& g) {
+  std::string text = "voltage = \"" + text_of(g.between(1, 200)) + " V\"\n";
+  text += "terminal_resistance = \"" + text_of(g.between(0.05, 40)) + " Ohm\"\n";
+  text += "torque_constant = \"" + text_of(g.between(2, 400)) + " mN*m/A\"\n";
+  if (g.next() % 2) text += "back_emf_constant = \"" + text_of(g.between(0.2, 40)) + " V/krpm\"\n";
+  if (g.next() % 2) {
+    text += "friction_torque = \"" + text_of(g.between(0.01, 50)) + " mN*m\"\n";
+  } else {
+    text += "no_load_current = \"" + text_of(g.between(0.005, 2)) + " A\"\n";
+  }
+  text += "viscous_damping = \"" + text_of(g.between(0.0001, 0.5)) + " mN*m*s/rad\"\n";
+  return text;
+}
+
 std::uint64_t fnv(const std::uint8_t* bytes, std::size_t size) {
   std::uint64_t h = 0xCBF29CE484222325u;
   for (std::size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 0x100000001B3u;
@@ -99,13 +115,8 @@ int main(int argc, char** argv) {
   // number does.
   const bool show = argc > 3;
   pmdc::web::ChartPicture picture;
-  for (long i = 0; i < count; ++i) {
-    const pmdc::web::PageState state = pmdc::web::evaluate(generated_motor(g));
-    if (show && i == count - 1 && state.motor) {
-      std::fputs(pmdc::curve_csv(pmdc::curve_table(*state.motor)).c_str(), stdout);
-    }
-    if (show) continue;
-    std::string line = std::to_string(i);
+  const auto print = [&picture](const std::string& label, const pmdc::web::PageState& state) {
+    std::string line = label;
     if (state.motor) {
       const bool drawn = picture.draw(*state.motor);
       line += numbers_of(*state.motor);
@@ -122,6 +133,19 @@ int main(int argc, char** argv) {
     line += ' ';
     line += pmdc::web::state_json(state, state.motor.has_value());
     std::puts(line.c_str());
+  };
+  for (long i = 0; i < count; ++i) {
+    const pmdc::web::PageState state = pmdc::web::evaluate(generated_motor(g));
+    if (show && i == count - 1 && state.motor) {
+      std::fputs(pmdc::curve_csv(pmdc::curve_table(*state.motor)).c_str(), stdout);
+    }
+    if (show) continue;
+    print(std::to_string(i), state);
+    // Every fourth motor also comes as a description in SI.
+    if (i % 4 != 0) continue;
+    std::vector<std::string> warnings;
+    print(std::to_string(i) + "d",
+          pmdc::web::evaluate_description(generated_description(g), warnings));
   }
   return 0;
 }

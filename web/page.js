@@ -8,6 +8,25 @@
   const PARAMETERS = ["VS", "KE", "KT", "FS", "FD", "RC"];
   const MOST_POINTS = 4;
   const DATA_FILE_NAME = "Quenvali.Dat";
+  // The description's keys a datasheet gives, with an example unit each.
+  const DATASHEET = [
+    ["voltage", "Supply voltage", "12 V"],
+    ["terminal_resistance", "Terminal resistance", "2 Ohm"],
+    ["torque_constant", "Torque constant", "47.75 mN*m/A"],
+    ["speed_constant", "Speed constant", "200 rpm/V"],
+    ["back_emf_constant", "Back-EMF constant", "5 V/krpm"],
+    ["no_load_current", "No-load current", "0.46 A"],
+    ["friction_torque", "Friction torque", "14 mN*m"],
+    ["viscous_damping", "Viscous damping", "0.034 mN*m*s/rad"],
+    ["no_load_speed", "No-load speed", "2216 rpm"],
+    ["stall_torque", "Stall torque", "272 mN*m"],
+    ["stall_current", "Stall current", "6 A"],
+    ["max_efficiency", "Maximum efficiency", "54 %"],
+    ["max_efficiency_current", "Current at maximum efficiency", "1.66 A"],
+    ["max_output_power", "Maximum output power", "15.8 W"],
+    ["speed_torque_gradient", "Speed/torque gradient", "8.1 rpm/(mN*m)"],
+  ];
+  const DATASHEET_KEYS = DATASHEET.map((row) => row[0]);
   const $ = (id) => document.getElementById(id);
   let pmdc = null;
   let state = null;
@@ -34,7 +53,32 @@
     }
   }
 
+  function buildDatasheetRows() {
+    const rows = $("datasheet-rows");
+    for (const [key, label, example] of DATASHEET) {
+      const row = document.createElement("div");
+      row.className = "field";
+      row.innerHTML =
+        `<label for="${key}">${label} <abbr>${key}</abbr></label>` +
+        `<input id="${key}" name="${key}" placeholder="${example}"><output class="refusal" id="${key}-refusal"></output>`;
+      rows.appendChild(row);
+    }
+  }
+
+  function usingDatasheet() {
+    return $("use-datasheet").checked;
+  }
+
+  // The fields as a description file, one key a line in the table's order,
+  // so that a line named in a refusal is a field.
+  function descriptionOfFields() {
+    const keys = DATASHEET_KEYS.filter((key) => $(key).value.trim() !== "");
+    const text = keys.map((key) => key + ' = "' + $(key).value.replace(/["\\]/g, "") + '"').join("\n") + "\n";
+    return { keys, text };
+  }
+
   function allKeys() {
+    if (usingDatasheet()) return DATASHEET_KEYS.slice();
     const keys = PARAMETERS.slice();
     for (let n = 1; n <= MOST_POINTS; n++) keys.push(...pointKeys(n));
     return keys;
@@ -56,11 +100,14 @@
 
   function fieldsFromFragment() {
     const params = new URLSearchParams(location.hash.replace(/^#/, ""));
+    $("use-datasheet").checked = DATASHEET_KEYS.some((key) => params.has(key));
     for (const key of allKeys()) $(key).value = params.get(key) || "";
   }
 
   function showRefusals(refusals) {
-    for (const key of allKeys()) {
+    const every = PARAMETERS.concat(DATASHEET_KEYS);
+    for (let n = 1; n <= MOST_POINTS; n++) every.push(...pointKeys(n));
+    for (const key of every) {
       const line = refusals[key] || "";
       $(key + "-refusal").textContent = line;
       $(key).setAttribute("aria-invalid", line ? "true" : "false");
@@ -128,14 +175,46 @@
     $("KT").placeholder = ke ? "from KE" : "";
   }
 
+  // A refusal of the description names its line: the field of that line.
+  function descriptionRefusals(keys) {
+    const refusals = {};
+    const m = /^line (\d+), column \d+: (.*)$/.exec(state.failure || "");
+    if (m && keys[Number(m[1]) - 1]) {
+      refusals[keys[Number(m[1]) - 1]] = m[2];
+      state.failure = null;
+    }
+    return refusals;
+  }
+
+  function evaluate(fields) {
+    if (!usingDatasheet()) {
+      const lines = allKeys().map((key) => key + "=" + fields[key].replace(/[\r\n]/g, " ")).join("\n");
+      if (lines === lastFields) return false;
+      lastFields = lines;
+      state = JSON.parse(pmdc.UTF8ToString(pmdc._pmdc_update(pmdc.ptr(lines))));
+      return true;
+    }
+    const { keys, text } = descriptionOfFields();
+    if (text === lastFields) return false;
+    lastFields = text;
+    state = JSON.parse(pmdc.UTF8ToString(pmdc._pmdc_describe(pmdc.ptr(text))));
+    state.refusals = descriptionRefusals(keys);
+    return true;
+  }
+
+  function showWarnings(warnings) {
+    const list = $("warnings");
+    list.textContent = "";
+    for (const line of warnings || []) list.appendChild(document.createElement("li")).textContent = line;
+  }
+
   function update() {
     showKtInUse();
+    for (const key of PARAMETERS) $(key).disabled = usingDatasheet() || (key === "KT" && $("KE").value !== "");
     const fields = readFields();
-    const lines = allKeys().map((key) => key + "=" + fields[key].replace(/[\r\n]/g, " ")).join("\n");
-    if (lines === lastFields) return;
-    lastFields = lines;
-    state = JSON.parse(pmdc.UTF8ToString(pmdc._pmdc_update(pmdc.ptr(lines))));
+    if (!evaluate(fields)) return;
     showRefusals(state.refusals);
+    showWarnings(state.warnings);
     showPoints(state.points);
     $("failure").textContent = state.failure || "";
     if (state.drawn) drawChart();
@@ -145,7 +224,7 @@
       fillTable("parameters", state.parameters, true);
       fillTable("envelope", state.envelope, false);
     }
-    for (const id of ["save", "png", "csv", "json", "print"]) $(id).disabled = !state.drawn;
+    for (const id of ["save", "png", "csv", "json", "toml", "print"]) $(id).disabled = !state.drawn;
     followInAddress(fields);
     document.body.dataset.state = state.drawn ? "drawn" : "waiting";
   }
@@ -223,8 +302,35 @@
     downloadText(2, DATA_FILE_NAME, "text/plain");
   }
 
+  // A description file fills the datasheet fields with its values in SI,
+  // as the program writes them, and the chart follows.
+  function openDescription(text) {
+    const opened = JSON.parse(pmdc.UTF8ToString(pmdc._pmdc_describe(pmdc.ptr(text))));
+    $("use-datasheet").checked = true;
+    for (const key of DATASHEET_KEYS) $(key).value = "";
+    if (opened.drawn) {
+      const written = pmdc.UTF8ToString(pmdc._pmdc_file(3));
+      for (const line of written.split("\n")) {
+        const m = /^([a-z_]+) = "(.*)"$/.exec(line);
+        if (m && DATASHEET_KEYS.includes(m[1])) $(m[1]).value = m[2];
+      }
+    }
+    lastFields = null;
+    update();
+    if (!opened.drawn) {
+      state = opened;
+      $("failure").textContent = opened.failure || "";
+      showWarnings(opened.warnings);
+    }
+  }
+
+  function readDescriptionFile(file) {
+    if (file) file.text().then(openDescription);
+  }
+
   function connect() {
     buildPointRows();
+    buildDatasheetRows();
     fieldsFromFragment();
     $("motor").addEventListener("input", update);
     $("motor").addEventListener("change", update);
@@ -241,6 +347,13 @@
     $("png").addEventListener("click", () => $("chart").toBlob((blob) => download("pmdc.png", blob), "image/png"));
     $("csv").addEventListener("click", () => downloadText(0, "pmdc.csv", "text/csv"));
     $("json").addEventListener("click", () => downloadText(1, "pmdc.json", "application/json"));
+    $("toml").addEventListener("click", () => downloadText(3, "pmdc.toml", "application/toml"));
+    $("description-file").addEventListener("change", (event) => readDescriptionFile(event.target.files[0]));
+    document.addEventListener("dragover", (event) => event.preventDefault());
+    document.addEventListener("drop", (event) => {
+      event.preventDefault();
+      readDescriptionFile(event.dataTransfer.files[0]);
+    });
     document.addEventListener("keydown", (event) => {
       if (event.target instanceof HTMLInputElement || event.ctrlKey || event.metaKey || event.altKey) return;
       const key = event.key.toUpperCase();

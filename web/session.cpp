@@ -11,8 +11,10 @@
 #include "chart/display_init.h"
 #include "formats/data_file.h"
 #include "formats/field_rules.h"
+#include "formats/motor_description.h"
 #include "formats/numeric_syntax.h"
 #include "formats/report.h"
+#include "motor/described_motor.h"
 #include "motor/motor_failure.h"
 #include "motor/operating_point.h"
 #include "motor/solver.h"
@@ -141,6 +143,33 @@ PageState evaluate(const Fields& fields) {
   return state;
 }
 
+PageState evaluate_description(const std::string& text, std::vector<std::string>& warnings) {
+  PageState state;
+  const Result<DescriptionReading> reading = read_motor_description(text);
+  if (!reading) {
+    state.failure = reading.error();
+    return state;
+  }
+  warnings = reading->warnings;
+  Result<MotorState> derived = motor_from_description(reading->motor);
+  if (!derived) {
+    state.failure = derived.error();
+    return state;
+  }
+  state.complete = true;
+  try {
+    GETMISSINGPARAMETERS(*derived);
+    state.motor = *derived;
+  } catch (const MotorFailure& failure) {
+    state.failure = failure.what();
+  }
+  return state;
+}
+
+std::string description_file(const MotorState& motor) {
+  return format_motor_description(description_of(motor, ""));
+}
+
 ChartPicture::ChartPicture()
     : adapter_(std::make_unique<vga::Adapter>()),
       indexes_(vga::SCREEN_WIDTH * vga::SCREEN_HEIGHT),
@@ -170,9 +199,7 @@ bool ChartPicture::draw(const MotorState& motor) {
   return true;
 }
 
-namespace {
-
-std::string json_string(std::string_view text) {
+std::string json_text(std::string_view text) {
   std::string out = "\"";
   for (const char c : text) {
     if (c == '"' || c == '\\') {
@@ -189,11 +216,13 @@ std::string json_string(std::string_view text) {
   return out + "\"";
 }
 
+namespace {
+
 std::string quantity_json(const ReportQuantity& q) {
   std::string out = "[";
-  out += json_string(report_number(q.value));
+  out += json_text(report_number(q.value));
   out += ',';
-  out += json_string(q.unit);
+  out += json_text(q.unit);
   return out + "]";
 }
 
@@ -205,7 +234,7 @@ std::string rows_json(const std::vector<ReportRow>& rows) {
          {std::pair{"{\"name\":", row.name}, std::pair{",\"what\":", row.what},
           std::pair{",\"source\":", row.source}}) {
       out += key;
-      out += json_string(text);
+      out += json_text(text);
     }
     out += ",\"value\":";
     out += quantity_json(row.value);
@@ -226,9 +255,9 @@ std::string state_json(const PageState& state, bool drawn) {
   const char* separator = "";
   for (const auto& [key, line] : state.refusals) {
     out += separator;
-    out += json_string(key);
+    out += json_text(key);
     out += ':';
-    out += json_string(line);
+    out += json_text(line);
     separator = ",";
   }
   out += "},\"points\":";
@@ -236,7 +265,7 @@ std::string state_json(const PageState& state, bool drawn) {
   out += ",\"complete\":";
   out += state.complete ? "true" : "false";
   out += ",\"failure\":";
-  out += state.failure ? json_string(*state.failure) : "null";
+  out += state.failure ? json_text(*state.failure) : "null";
   out += ",\"drawn\":";
   out += drawn ? "true" : "false";
   if (state.motor) {
@@ -252,7 +281,7 @@ std::string point_json(const MotorState& motor, int x) {
   const std::optional<double> AMPS = current_under_column(make_chart_context(motor), motor, x);
   if (!AMPS) return "null";
   std::string out = "{\"summary\":";
-  out += json_string(operating_point_summary(operating_point(motor, *AMPS)));
+  out += json_text(operating_point_summary(operating_point(motor, *AMPS)));
   return out + "}";
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "motor/motor_state.h"
@@ -37,6 +38,15 @@ struct PageState {
 // The dialogue's checks and the model, without the chart.
 PageState evaluate(const Fields& fields);
 
+// A motor description (TOML, values in SI with their units): read, its six
+// parameters derived, checked and the envelope computed, as a description
+// named on the command line. A failure is the reader's or the model's line;
+// warnings (unknown keys) are kept beside the motor.
+PageState evaluate_description(const std::string& text, std::vector<std::string>& warnings);
+
+// The motor as a description file, every value in SI.
+std::string description_file(const MotorState& motor);
+
 // The chart of a solved motor, drawn as the program draws it.
 class ChartPicture {
  public:
@@ -52,6 +62,9 @@ class ChartPicture {
   std::vector<std::uint8_t> indexes_;
   std::vector<std::uint8_t> rgba_;
 };
+
+// A JSON string holding text.
+std::string json_text(std::string_view text);
 
 // Everything the page shows for one state, as one JSON document.
 std::string state_json(const PageState& state, bool drawn);

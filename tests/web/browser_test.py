@@ -31,13 +31,13 @@ def check(name, ok, detail=""):
     print(("ok    " if ok else "FAIL  ") + name + ("" if ok else ": " + detail), flush=True)
 
 
-def native_run(data_file, answers, *options):
+def native_run(data_file, answers, *options, name="motor.dat"):
     """The native program on a data file, with console answers; its screenshot."""
-    (WORK / "motor.dat").write_text(data_file)
+    (WORK / name).write_text(data_file)
     shot = WORK / "native.png"
     env = dict(os.environ, PMDC_DISPLAY="none", PMDC_SCREENSHOT=str(shot))
-    subprocess.run([PMDC, *options, str(WORK / "motor.dat")], input=answers.encode(),
-                   env=env, cwd=WORK, stdout=subprocess.DEVNULL, check=True, timeout=60)
+    subprocess.run([PMDC, *options, str(WORK / name)], input=answers.encode(), env=env, cwd=WORK,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=60)
     return shot.read_bytes()
 
 
@@ -191,6 +191,26 @@ def main():
         open_page(driver, "VS=1&KE=5&FS=100&FD=0.5&RC=2")
         failure = driver.find_element(By.ID, "failure").text
         check("the model's failure is shown", failure == "Motor stalled: static drag friction too high.", failure)
+
+        # A motor description opened on the page, and one typed in SI.
+        description = (pathlib.Path(__file__).resolve().parents[2] / "examples" / "coreless-12v.toml").read_text()
+        (WORK / "coreless.toml").write_text(description)
+        open_page(driver)
+        driver.find_element(By.ID, "description-file").send_keys(str(WORK / "coreless.toml"))
+        check("an opened description is drawn", chart_drawn(driver))
+        differ = differing_pixels(driver, native_run(description, "x\n", name="coreless.toml"))
+        check("the description's canvas is the native screenshot", differ == 0, f"{differ} pixels differ")
+        open_page(driver, "voltage=24%20V&terminal_resistance=1.2%20Ohm&back_emf_constant=7.5%20V%2Fkrpm"
+                          "&friction_torque=10%20mN*m&viscous_damping=0.01%20mN*m*s%2Frad")
+        check("values typed in SI are drawn", chart_drawn(driver))
+        typed_si = ('voltage = "24 V"\nterminal_resistance = "1.2 Ohm"\nback_emf_constant = "7.5 V/krpm"\n'
+                    'friction_torque = "10 mN*m"\nviscous_damping = "0.01 mN*m*s/rad"\n')
+        differ = differing_pixels(driver, native_run(typed_si, "x\n", name="typed.toml"))
+        check("the SI motor's canvas is the native screenshot", differ == 0, f"{differ} pixels differ")
+        type_motor(driver, {"voltage": "24 furlongs"})
+        check("a value in a unit of another kind is refused beside its field",
+              refusal(driver, "voltage") != "" and driver.find_element(By.ID, "failure").text == "",
+              refusal(driver, "voltage"))
     finally:
         driver.quit()
     print(f"{results.count(True)} passed, {results.count(False)} failed")
