@@ -50,6 +50,95 @@ const DescriptionKey KEYS[] = {
     {"gear_efficiency", Dimension::ratio, &M::gear_efficiency},
 };
 
+// toml++ 3.3 reaches an unreachable point (undefined behaviour) when it
+// asks whether one of some 2000 non-ASCII characters is a blank, which it
+// does outside strings and in places inside them. Those characters (° µ · Ω
+// among them) are handed to it as private-use characters that it asks
+// about safely, and turned back in what it gives; a private-use character
+// of that block in the file itself is refused, so the exchange stays exact.
+bool toml_would_fault_on(char32_t c) {
+  if (c < 0xA0 || c > 0xFEFF || c == 0xA0 || c == 0x3000 || c == 0xFEFF) return false;
+  const std::uint64_t index = (c - 0xA0u) / 0x3FAu;
+  return ((1ULL << index) & 0x7FFFFFFFFFFFF75EULL) == 0 && index != 5 && index != 7;
+}
+
+constexpr char32_t STAND_IN_BLOCK = 0xE000;   // U+E000 to U+E7FF
+constexpr char32_t STAND_IN_SECOND = 0xE400;  // where the second range starts
+constexpr char32_t FIRST_FAULTING = 0xA1;
+constexpr char32_t SECOND_FAULTING = 0xA0 + 11 * 0x3FA;
+
+char32_t stand_in(char32_t c) {
+  return c < SECOND_FAULTING ? STAND_IN_BLOCK + (c - FIRST_FAULTING)
+                             : STAND_IN_SECOND + (c - SECOND_FAULTING);
+}
+
+char32_t stood_for(char32_t c) {
+  return c < STAND_IN_SECOND ? FIRST_FAULTING + (c - STAND_IN_BLOCK)
+                             : SECOND_FAULTING + (c - STAND_IN_SECOND);
+}
+
+bool is_stand_in(char32_t c) {
+  return c >= STAND_IN_BLOCK && c < STAND_IN_BLOCK + 0x800 && toml_would_fault_on(stood_for(c));
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (c & 0x3F));
+}
+
+// Each well-formed two- or three-byte character mapped, all else as it is.
+template <class Map>
+std::string mapped(std::string_view text, const Map& map) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    const auto tail = [&](std::size_t k) { return i + k < text.size() && (b(k) & 0xC0) == 0x80; };
+    std::size_t length = 1;
+    char32_t c = b(0);
+    if ((b(0) & 0xE0) == 0xC0 && tail(1)) {
+      length = 2;
+      c = ((b(0) & 0x1Fu) << 6) | (b(1) & 0x3Fu);
+    } else if ((b(0) & 0xF0) == 0xE0 && tail(1) && tail(2)) {
+      length = 3;
+      c = ((b(0) & 0x0Fu) << 12) | ((b(1) & 0x3Fu) << 6) | (b(2) & 0x3Fu);
+    }
+    const std::optional<char32_t> to = length > 1 ? map(c) : std::nullopt;
+    if (to) {
+      append_utf8(out, *to);
+    } else {
+      out.append(text.substr(i, length));
+    }
+    i += length;
+  }
+  return out;
+}
+
+std::string for_toml(std::string_view text) {
+  return mapped(text, [](char32_t c) {
+    return toml_would_fault_on(c) ? std::optional<char32_t>(stand_in(c)) : std::nullopt;
+  });
+}
+
+std::string from_toml(std::string_view text) {
+  return mapped(text, [](char32_t c) {
+    return is_stand_in(c) ? std::optional<char32_t>(stood_for(c)) : std::nullopt;
+  });
+}
+
+bool has_stand_in(std::string_view text) {
+  bool found = false;
+  (void)mapped(text, [&found](char32_t c) {
+    found = found || is_stand_in(c);
+    return std::optional<char32_t>();
+  });
+  return found;
+}
+
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -172,7 +261,7 @@ Status take_value(const DescriptionKey& key, const toml::node& node, DescribedMo
     return Failure{at + what + ": write it with its unit, as " + key.name + " = \"" +
                    dimension_info(key.dimension).example + "\""};
   }
-  const std::string& value = text->get();
+  const std::string value = from_toml(text->get());
   const Result<long double> si = read_quantity(value, key.dimension);
   if (!si) return Failure{at + wrong_unit(key, value, si.error())};
   if (!sign_fits(key.sign, *si)) {
@@ -254,11 +343,14 @@ Result<long double> read_quantity(std::string_view text, Dimension wanted) {
 }
 
 Result<DescriptionReading> read_motor_description(std::string_view text) {
+  if (has_stand_in(text)) {
+    return Failure{"a private-use character (U+E000 to U+E7FF) is not accepted"};
+  }
   toml::table table;
   try {
-    table = toml::parse(text);
+    table = toml::parse(for_toml(text));
   } catch (const toml::parse_error& error) {
-    return Failure{where(error.source()) + ": " + std::string(error.description())};
+    return Failure{where(error.source()) + ": " + from_toml(error.description())};
   }
   DescriptionReading reading;
   for (auto&& [name, node] : table) {
@@ -266,13 +358,13 @@ Result<DescriptionReading> read_motor_description(std::string_view text) {
       const auto* value = node.as_string();
       if (!value)
         return Failure{where(node.source()) + ": name: write the name as text, name = \"...\""};
-      reading.motor.name = value->get();
+      reading.motor.name = from_toml(value->get());
       continue;
     }
     const DescriptionKey* key = find_description_key(name.str());
     if (!key) {
-      reading.warnings.push_back(where(name.source()) + ": unknown key " + printable(name.str()) +
-                                 " is ignored");
+      reading.warnings.push_back(where(name.source()) + ": unknown key " +
+                                 printable(from_toml(name.str())) + " is ignored");
       continue;
     }
     if (Status taken = take_value(*key, node, reading.motor); !taken) return Failure{taken.error()};

@@ -144,9 +144,20 @@ Result<MotorState> motor_from_description(const DescribedMotor& d) {
   if (!KE) return Failure{missing_text(d, false, true)};
   const Constant KT =
       d.torque_constant ? Constant{*d.torque_constant} : Constant{KE->si, Source::from_ke};
+  if (!(KE->si > 0)) {
+    return Failure{
+        "The no-load speed and current give no motor constant: the current's drop across "
+        "terminal_resistance takes the whole voltage."};
+  }
   const X FD = d.viscous_damping.value_or(0.0L);
   const std::optional<Constant> FS = friction(d, KE->si, KT.si, FD);
   if (!FS) return Failure{missing_text(d, true, false)};
+  if (!(FS->si >= 0)) {
+    return Failure{
+        "The friction from the no-load values is below zero: the damping alone takes "
+        "more torque at the no-load speed than the no-load current drives. Check "
+        "no_load_current, no_load_speed and viscous_damping."};
+  }
 
   MotorState m;
   m.VS = rounded(*d.voltage);
@@ -217,7 +228,10 @@ void add_row(std::vector<CheckRow>& rows, const DescribedMotor::Value& listed, X
   if (!listed) return;
   row.listed = *listed;
   row.computed = computed;
-  row.deviation_percent = static_cast<double>((computed - *listed) / *listed * 100.0L);
+  // A listed zero is met only by a zero.
+  row.deviation_percent = *listed == 0
+                              ? (computed == 0 ? 0.0 : HUGE_VAL)
+                              : static_cast<double>((computed - *listed) / *listed * 100.0L);
   rows.push_back(row);
 }
 

@@ -4,6 +4,7 @@
 // factor from the table below.
 #include "motor/units.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -315,19 +316,28 @@ class Reader {
   // Messages are appended, not concatenated: g++ 12 warns falsely of an
   // overlap otherwise. Letters split into symbols, the longest reading first at each place.
   static bool symbols(std::string_view letters, std::vector<Unit>& out, const char*& last) {
-    if (letters.empty()) return true;
-    for (std::size_t n = letters.size(); n > 0; --n) {
-      const char* name = nullptr;
-      const std::optional<Unit> unit = symbol_unit(letters.substr(0, n), &name);
-      if (!unit) continue;
-      out.push_back(*unit);
-      const char* previous = last;
-      last = name;
-      if (symbols(letters.substr(n), out, last)) return true;
-      out.pop_back();
-      last = previous;
+    // splits[i]: the rest from i splits into symbols. Worked out from the
+    // end, so each place is looked at once, not once per way of getting there.
+    constexpr std::size_t LONGEST = 5;  // "krpm", "Ohms", "mOhms"
+    std::vector<bool> splits(letters.size() + 1, false);
+    splits[letters.size()] = true;
+    for (std::size_t i = letters.size(); i-- > 0;) {
+      for (std::size_t n = 1; n <= LONGEST && i + n <= letters.size() && !splits[i]; ++n) {
+        splits[i] = splits[i + n] && symbol_unit(letters.substr(i, n));
+      }
     }
-    return false;
+    if (!splits[0]) return false;
+    for (std::size_t i = 0; i < letters.size();) {
+      for (std::size_t n = std::min(LONGEST, letters.size() - i); n > 0; --n) {
+        const std::optional<Unit> unit =
+            splits[i + n] ? symbol_unit(letters.substr(i, n), &last) : std::nullopt;
+        if (!unit) continue;
+        out.push_back(*unit);
+        i += n;
+        break;
+      }
+    }
+    return true;
   }
 
   char peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
@@ -368,6 +378,9 @@ Exponents reciprocal(const Exponents& exponents) {
 }
 
 Result<Unit> parse_unit(std::string_view text) {
+  // The longest a datasheet prints is some 15; nesting is read recursively.
+  constexpr std::size_t LONGEST_UNIT = 64;
+  if (text.size() > LONGEST_UNIT) return Failure{"the unit is longer than any pmdc knows"};
   Result<std::string> ascii = in_ascii(text);
   if (!ascii) return Failure{ascii.error()};
   const std::string spelled = without_loose_blanks(*ascii);

@@ -89,6 +89,11 @@ TEST(MotorDescription, refusals_name_the_place_the_key_and_the_way_out) {
       {"voltage = \"24 V\nterminal_resistance = \"1 Ω\"\n",
        "line 1, column 16: Error while parsing string: unescaped control characters other than "
        "TAB (U+0009) are explicitly prohibited"},
+      // Where toml++ 3.3 asks whether ° is a blank: undefined behaviour, were
+      // it handed the ° itself.
+      {"voltage = \"12 V\"\nba\u00b0_emf_constant = \"2 V/KRPM\"\n",
+       "line 2, column 3: Error while parsing key-value pair: expected '=', saw '\u00b0'"},
+      {"name = \"\ue123\"\n", "a private-use character (U+E000 to U+E7FF) is not accepted"},
       {"voltage = \"24 V\"\nvoltage = \"12 V\"\n",
        "line 2, column 11: Error while parsing key-value pair: cannot redefine existing string "
        "'voltage'"},
@@ -98,6 +103,18 @@ TEST(MotorDescription, refusals_name_the_place_the_key_and_the_way_out) {
     ASSERT_FALSE(r) << c.text;
     EXPECT_EQ(r.error(), c.message) << c.text;
   }
+}
+
+TEST(MotorDescription, any_character_stands_in_strings_and_comments_as_written) {
+  const Result<DescriptionReading> r = read_motor_description(
+      "# Ω, µ and ° in a comment, and \u3001\n"
+      "name = \"Moteur \\\" à courant continu \u3001\ue7ff\"  # ·\n"
+      "terminal_resistance = '0.3 Ω'\n"
+      "voltage = \"\"\"24 V\"\"\"\n");
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->motor.name, "Moteur \" à courant continu \u3001\ue7ff");
+  EXPECT_TRUE(r->motor.terminal_resistance);
+  EXPECT_TRUE(r->motor.voltage);
 }
 
 TEST(MotorDescription, an_unknown_key_is_a_warning_naming_it) {

@@ -139,6 +139,16 @@ TEST(DescribedMotor, too_little_names_what_is_missing_and_what_would_do) {
   no_constant.speed_constant.reset();
   DescribedMotor no_friction = graphite();
   no_friction.no_load_current.reset();
+  // 0.3 ohm * 80 A: the whole 24 V.
+  DescribedMotor no_speed_left;
+  no_speed_left.voltage = 24;
+  no_speed_left.terminal_resistance = 0.3L;
+  no_speed_left.no_load_current = 80;
+  no_speed_left.no_load_speed = 1000 * RPM;
+  // 1 mA cannot drive 1 mN*m/krpm at some 7600 rpm.
+  DescribedMotor damped = graphite();
+  damped.no_load_current = 0.001L;
+  damped.viscous_damping = 1e-3L / (1000 * RPM);
   const struct {
     DescribedMotor motor;
     const char* message;
@@ -150,6 +160,13 @@ TEST(DescribedMotor, too_little_names_what_is_missing_and_what_would_do) {
       {no_friction,
        "The motor description lacks the friction: friction_torque or no_load_current (or "
        "no_load_speed)."},
+      {no_speed_left,
+       "The no-load speed and current give no motor constant: the current's drop across "
+       "terminal_resistance takes the whole voltage."},
+      {damped,
+       "The friction from the no-load values is below zero: the damping alone takes more torque "
+       "at the no-load speed than the no-load current drives. Check no_load_current, "
+       "no_load_speed and viscous_damping."},
   };
   for (const auto& c : cases) {
     const Result<MotorState> m = motor_from_description(c.motor);

@@ -151,6 +151,8 @@ const Refusal REFUSALS[] = {
     {"mN·m)", Dimension::torque, "\")\" does not read as a unit"},
     {"€", Dimension::torque, "the character at byte 1 is no unit"},
     {"", Dimension::torque, "there is no unit"},
+    {"((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((", Dimension::torque,
+     "the unit is longer than any pmdc knows"},
 };
 
 TEST(UnitTable, a_unit_of_another_dimension_is_refused_and_never_inverted) {
