@@ -3,6 +3,7 @@
 #include "app/chart_words.h"
 
 #include "formats/report.h"
+#include "motor/thermal.h"
 #include "motor/units.h"
 
 namespace pmdc {
@@ -34,6 +35,21 @@ void flow(const std::vector<std::string>& items, std::size_t width,
   if (!line.empty()) lines.push_back(line);
 }
 
+// The gear and the continuous limit (the chart's dotted CONT line), where
+// the motor has them.
+void sizing_words(const MotorState& m, std::size_t width, std::vector<std::string>& lines) {
+  std::vector<std::string> items;
+  if (m.gear) {
+    items.push_back("Gear " + report_number(m.gear->ratio) + ":1 at " +
+                    report_number(percent_from_fraction(m.gear->efficiency)) + " %");
+  }
+  if (const std::optional<ContinuousLimit> limit = continuous_limit(m)) {
+    items.push_back("Continuous (CONT): " + report_number(limit->AMPS) + " A, winding " +
+                    report_number(limit->winding_C) + " deg C");
+  }
+  if (!items.empty()) flow(items, width, lines);
+}
+
 }  // namespace
 
 std::vector<std::string> chart_text_lines(const MotorState& m, std::size_t width) {
@@ -51,6 +67,7 @@ std::vector<std::string> chart_text_lines(const MotorState& m, std::size_t width
             " A",
         "Max efficiency: " + n(percent_from_fraction(m.MAXEFF)) + " % at " + n(m.AMPEFF) + " A"},
        width, lines);
+  sizing_words(m, width, lines);
   return lines;
 }
 

@@ -14,7 +14,8 @@ namespace pmdc {
 
 inline constexpr std::string_view KEY_HINT = "P print, S save, any other key ends";
 
-// The parameters, then the envelope, each flowed into lines of at most
+// The parameters, then the envelope (then the gear and the continuous
+// limit, where the motor has them), each flowed into lines of at most
 // width characters (80: the narrowest terminal in common use).
 std::vector<std::string> chart_text_lines(const MotorState& motor, std::size_t width = 80);
 

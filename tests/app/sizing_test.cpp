@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/chart_words.h"
 #include "app/options.h"
 #include "chart/curve_table.h"
 #include "formats/curve_data.h"
@@ -253,6 +254,14 @@ TEST(Thermal, the_curve_table_flags_the_rows_within_the_limit) {
   }
   EXPECT_GT(within, 0);
   EXPECT_GT(runaway, 0);
+}
+
+TEST(Thermal, the_words_under_a_terminal_chart_name_the_limit_and_gear) {
+  MotorState m = thermal_motor();
+  m.gear = Gear{10, 0.5};
+  const std::vector<std::string> lines = chart_text_lines(m, 200);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines.back(), "Gear 10:1 at 50 %  Continuous (CONT): 2 A, winding 150 deg C");
 }
 
 TEST(Thermal, the_json_carries_the_limit_and_each_point_s_heat) {
