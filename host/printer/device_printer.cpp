@@ -70,8 +70,9 @@ class DevicePrinter final : public Printer {
   }
 
   ~DevicePrinter() override {
-    // The run may end by a stop before main flushes: what was printed still
-    // goes out, unless a signal ends the run, which ends the command too.
+    // The run may end by a stop before the printout is flushed: what was
+    // printed still goes out, unless a signal ends the run, which ends the
+    // command too.
     try {
       if (arrived_signal() == 0) finish();
     } catch (const ProgramStop&) {

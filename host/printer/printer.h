@@ -17,8 +17,8 @@ class Printer {
   virtual ~Printer() = default;
   virtual void write(std::span<const std::uint8_t> bytes) = 0;
   void write(std::uint8_t byte) { write(std::span<const std::uint8_t>(&byte, 1)); }
-  // A whole document (PDF, PNG) in one go: a file gets all of it or, when
-  // the write fails part way, none of it.
+  // A whole document (PDF, PNG) in one go: a file is replaced by it whole
+  // or, when the write fails part way, left as it was.
   virtual void write_document(std::span<const std::uint8_t> document) = 0;
   // Everything written reaches the destination (or fails) before this returns.
   virtual void flush() = 0;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/result.h"
 #include "host/screen/frame.h"
 
 namespace pmdc {
@@ -62,9 +63,10 @@ class Display {
   // the keys' hint or the prompt with what is typed, at the bottom of a
   // terminal and after the title of a window.
   virtual void set_title(std::string_view) {}
-  // Why an open that was asked to stay quiet failed, when that is worth a
-  // line after all (a display server named but not reachable); else empty.
-  virtual std::string quiet_failure() const { return {}; }
+  // After an open that was asked to stay quiet: a failure when why it
+  // failed is worth a line after all (a display server named but not
+  // reachable).
+  virtual Status quiet_failure() const { return {}; }
   virtual void set_text_line(std::string_view) {}
   // Lines that say in text what the picture says in small print, for a
   // display whose picture is too coarse to read (a terminal's cells).

@@ -32,15 +32,15 @@ class WindowDisplay final : public Display, public WindowInput {
   explicit WindowDisplay(bool quiet) : quiet_(quiet) {}
 
   bool open() override {
-    quiet_failure_.clear();
+    quiet_failure_ = Status();
     const Status opened = window_.open(shown_title(), screen::SCREEN_WIDTH, screen::SCREEN_HEIGHT);
     if (!opened) {
       if (!quiet_) report(opened.error());
-      if (window_.display_named()) quiet_failure_ = opened.error();
+      if (window_.display_named()) quiet_failure_ = opened;
     }
     return opened.ok();
   }
-  std::string quiet_failure() const override { return quiet_failure_; }
+  Status quiet_failure() const override { return quiet_failure_; }
   void close() override { window_.close(); }
   void show(const screen::Frame& frame) override {
     if (window_.is_open()) window_.show(frame);
@@ -69,7 +69,7 @@ class WindowDisplay final : public Display, public WindowInput {
   std::string title_ = "pmdc";
   std::string text_line_;
   bool quiet_ = false;
-  std::string quiet_failure_;
+  Status quiet_failure_;
   screen::SdlWindow window_;
 };
 #endif
@@ -160,18 +160,19 @@ class FirstThatOpens final : public Display {
   // A display server that was named but could not be reached is said once,
   // with where the chart went instead; none named is the usual headless run.
   bool open() override {
-    std::string unreached;
+    Status unreached;
     chosen_ = &none_;
     for (auto& candidate : candidates_) {
       if (candidate->open()) {
         chosen_ = candidate.get();
         break;
       }
-      if (unreached.empty()) unreached = candidate->quiet_failure();
+      if (unreached) unreached = candidate->quiet_failure();
     }
-    if (!unreached.empty()) {
-      report(unreached + (chosen_ == &none_ ? "; the chart is not shown"
-                                            : "; the chart is shown in the terminal instead"));
+    if (!unreached) {
+      report(unreached.error() + (chosen_ == &none_
+                                      ? "; the chart is not shown"
+                                      : "; the chart is shown in the terminal instead"));
     }
     return true;
   }

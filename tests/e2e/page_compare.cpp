@@ -27,15 +27,20 @@ int main(int argc, char** argv) {
     std::ifstream in(argv[3], std::ios::binary);
     const std::vector<std::uint8_t> stream{std::istreambuf_iterator<char>(in),
                                            std::istreambuf_iterator<char>()};
-    expected = dots_of(stream, error);
+    const pmdc::Result<RgbImage> dots = dots_of(stream);
+    if (dots) {
+      expected = *dots;
+    } else {
+      error = dots.error();
+    }
   }
   if (!expected) {
     std::fprintf(stderr, "page_compare: %s\n", error.c_str());
     return 1;
   }
-  const auto page = render_pdf(argv[2], 600, error);
+  const auto page = render_pdf(argv[2], 600);
   if (!page) {
-    std::fprintf(stderr, "page_compare: %s\n", error.c_str());
+    std::fprintf(stderr, "page_compare: %s\n", page.error().c_str());
     return 1;
   }
   const Comparison c = compare_page(page->image, *expected);

@@ -66,9 +66,8 @@ RgbImage expected_picture(const ScratchDirectory& dir, bool mono) {
   }
   const ProgramOutcome escp = run(dir, {{"PMDC_PRINTER", "dump.prn"}});
   EXPECT_EQ(escp.code, 0) << escp.out;
-  std::string error;
-  const auto dots = testing::dots_of(bytes_of(dir.path("dump.prn")), error);
-  EXPECT_TRUE(dots) << error;
+  const auto dots = testing::dots_of(bytes_of(dir.path("dump.prn")));
+  EXPECT_TRUE(dots) << (dots ? "" : dots.error());
   return dots ? *dots : RgbImage{};
 }
 
@@ -111,9 +110,8 @@ TEST_P(PagePrintout, page_read_back_shows_the_screen_in_print_colours) {
 
   testing::Comparison compared;
   if (std::string(c.extension) == "pdf") {
-    std::string error;
-    const auto rendered = testing::render_pdf(dir.path(page), RENDER_DPI, error);
-    ASSERT_TRUE(rendered) << error;
+    const auto rendered = testing::render_pdf(dir.path(page), RENDER_DPI);
+    ASSERT_TRUE(rendered) << (rendered ? "" : rendered.error());
     EXPECT_NEAR(rendered->page_width_pt, width_pt, 0.01);
     EXPECT_NEAR(rendered->page_height_pt, height_pt, 0.01);
     compared = testing::compare_page(rendered->image, expected);

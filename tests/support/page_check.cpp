@@ -123,16 +123,14 @@ std::optional<PngHeader> png_header(const std::string& path) {
   return header;
 }
 
-std::optional<RenderedPage> render_pdf(const std::string& pdf, double dots_per_inch,
-                                       std::string& error) {
+Result<RenderedPage> render_pdf(const std::string& pdf, double dots_per_inch) {
   RenderedPage page;
   page.dots_per_inch = dots_per_inch;
   const std::optional<std::string> info = output_of("pdfinfo " + quoted(pdf));
   const char* size = info ? std::strstr(info->c_str(), "Page size:") : nullptr;
   if (!size ||
       std::sscanf(size, "Page size: %lf x %lf", &page.page_width_pt, &page.page_height_pt) != 2) {
-    error = "pdfinfo cannot read " + pdf;
-    return std::nullopt;
+    return Failure{"pdfinfo cannot read " + pdf};
   }
   const int width = static_cast<int>(std::lround(page.page_width_pt / 72 * dots_per_inch));
   const int height = static_cast<int>(std::lround(page.page_height_pt / 72 * dots_per_inch));
@@ -143,14 +141,12 @@ std::optional<RenderedPage> render_pdf(const std::string& pdf, double dots_per_i
           << " -x 0 -y " << page.band_top << " -W " << width << " -H " << (height * 3 / 5) << " "
           << quoted(pdf) << " " << quoted(stem);
   if (!output_of(command.str())) {
-    error = "pdftoppm cannot render " + pdf;
-    return std::nullopt;
+    return Failure{"pdftoppm cannot render " + pdf};
   }
   std::optional<RgbImage> image = read_ppm(stem + ".ppm");
   std::remove((stem + ".ppm").c_str());
   if (!image) {
-    error = "pdftoppm wrote no page for " + pdf;
-    return std::nullopt;
+    return Failure{"pdftoppm wrote no page for " + pdf};
   }
   page.image = std::move(*image);
   return page;
@@ -165,11 +161,10 @@ RgbImage screen_on_paper(const RgbImage& screenshot) {
   return out;
 }
 
-std::optional<RgbImage> dots_of(std::span<const std::uint8_t> escp_stream, std::string& error) {
+Result<RgbImage> dots_of(std::span<const std::uint8_t> escp_stream) {
   const escp::Decoded decoded = escp::decode(escp_stream);
   if (decoded.pages.size() != 1 || !decoded.problems.empty()) {
-    error = "the bit-image stream is not one clean page";
-    return std::nullopt;
+    return Failure{"the bit-image stream is not one clean page"};
   }
   // Mode 4 prints 80 dots an inch across; a pass of eight pins covers 8/72 inch.
   const escp::Bitmap dots = escp::rasterize(decoded.pages[0], 640, 480, escp::X_UNITS_PER_INCH / 80,

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/result.h"
+
 namespace pmdc::testing {
 
 struct RgbImage {
@@ -41,14 +43,13 @@ struct RenderedPage {
 };
 // The first page of a PDF, rendered by pdftoppm at dots_per_inch without
 // smoothing: the band from 20% to 80% of the page's height, where a chart
-// centred on it lies. nullopt with the reason in error.
-std::optional<RenderedPage> render_pdf(const std::string& pdf, double dots_per_inch,
-                                       std::string& error);
+// centred on it lies; or why not.
+Result<RenderedPage> render_pdf(const std::string& pdf, double dots_per_inch);
 
 // The screenshot in the colours it should print in.
 RgbImage screen_on_paper(const RgbImage& screenshot);
 // A bit-image stream played back: black where it prints a dot, else white.
-std::optional<RgbImage> dots_of(std::span<const std::uint8_t> escp_stream, std::string& error);
+Result<RgbImage> dots_of(std::span<const std::uint8_t> escp_stream);
 
 struct Comparison {
   bool found = false;               // ink on the page where the expected picture has ink
