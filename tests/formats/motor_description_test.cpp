@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/data_file.h"
+#include "formats/numeric_syntax.h"
+#include "motor/motor_state.h"
+
 #include <cmath>
 #include <string>
 
@@ -156,6 +160,35 @@ TEST(MotorDescription, the_written_description_reads_back_to_the_same_values) {
   EXPECT_EQ(r->motor.name, m.name);
   for (const DescriptionKey& key : description_keys()) {
     EXPECT_EQ(r->motor.*key.member, m.*key.member) << key.name;
+  }
+}
+
+TEST(MotorDescription, the_program_units_give_the_data_files_six_doubles) {
+  // VS, KE, FS, FD, RC as a data file holds them, and the same in TOML.
+  const char* const sets[][5] = {{"12", "5", "2", "0.5", "2"},
+                                 {"24", "3.1546", "0.5859", "0.0131", "0.299"},
+                                 {"6.1", "0.73910001", "1.23e-2", "4.7E-3", "17.3"}};
+  for (const auto& v : sets) {
+    MotorState data;
+    DataFileFields fields;
+    for (const char* line : v) fields.take(data, read_number(line).value, false);
+    const std::string toml =
+        std::string("voltage = \"") + v[0] + " V\"\n" + "back_emf_constant = \"" + v[1] +
+        " V/KRPM\"\n" + "friction_torque = \"" + v[2] + " in·oz\"\n" + "viscous_damping = \"" +
+        v[3] + " In*Oz/KRPM\"\n" + "terminal_resistance = \"" + v[4] + " Ohms\"\n";
+    const Result<DescriptionReading> r = read_motor_description(toml);
+    ASSERT_TRUE(r) << r.error();
+    const Result<MotorState> m = motor_from_description(r->motor);
+    ASSERT_TRUE(m) << m.error();
+    EXPECT_EQ(m->VS, data.VS) << toml;
+    EXPECT_EQ(m->KE, data.KE) << toml;
+    EXPECT_EQ(m->FS, data.FS) << toml;
+    EXPECT_EQ(m->FD, data.FD) << toml;
+    EXPECT_EQ(m->RC, data.RC) << toml;
+    // KT by the SI identity, where the data file takes 1.3524 * KE.
+    const X KT = X{data.KE} / (1000 * RPM) / INOZ;
+    EXPECT_NEAR(m->KT / static_cast<double>(KT), 1.0, 1e-15) << toml;
+    EXPECT_NE(m->KT, data.KT);
   }
 }
 
