@@ -245,6 +245,96 @@ std::vector<Scenario> terminal(const Setting& s) {
   return out;
 }
 
+// A tmux server of the benchmark's own, one pane running a shell loop that
+// runs each command written to a FIFO; what the pane shows comes back
+// through pipe-pane on another FIFO. A run is timed from the command's
+// write until its hint comes back; the key and the end are not timed.
+class TmuxPane {
+ public:
+  explicit TmuxPane(const std::string& dir)
+      : dir_(dir), socket_("pmdc-bench-" + std::to_string(getpid())) {
+    control_ = dir + "/tmux-control";
+    const std::string shown = dir + "/tmux-shown";
+    unlink(control_.c_str());
+    unlink(shown.c_str());
+    if (mkfifo(control_.c_str(), 0600) != 0 || mkfifo(shown.c_str(), 0600) != 0) return;
+    shown_ = open(shown.c_str(), O_RDONLY | O_NONBLOCK);
+    const std::string loop = dir + "/tmux-loop.sh";
+    write_file(loop, "unset DISPLAY WAYLAND_DISPLAY\nwhile read -r cmd <" + control_ +
+                         "; do eval \"$cmd\"; echo pmdc-bench-done; done\n");
+    if (!tmux("new-session -d -x 120 -y 40 'sh " + loop + "'") ||
+        !tmux("pipe-pane -o 'cat > " + shown + "'"))
+      return;
+    ok_ = shown_ >= 0;
+  }
+  ~TmuxPane() {
+    tmux("kill-server");
+    if (shown_ >= 0) close(shown_);
+  }
+  bool ok() const { return ok_; }
+
+  // The command's output up to the hint, and the time to it.
+  Run run(const std::string& command, std::string* shown = nullptr) {
+    if (!ok_) return {};
+    drain();
+    const double start = now_us();
+    const int control = open(control_.c_str(), O_WRONLY);
+    const std::string line = "cd " + dir_ + " && " + command + "\n";
+    const bool sent = control >= 0 &&
+                      write(control, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    if (control >= 0) close(control);
+    Run result;
+    if (!sent || !wait_for(HINT)) return {};
+    result.us = now_us() - start;
+    if (shown) *shown = seen_.substr(0, seen_.find(HINT) + HINT.size());
+    if (!tmux("send-keys q") || !wait_for("pmdc-bench-done")) return {};
+    return result;
+  }
+
+ private:
+  bool tmux(const std::string& args) {
+    return std::system(
+               ("tmux -L " + socket_ + " -f /dev/null " + args + " >/dev/null 2>&1").c_str()) == 0;
+  }
+  void drain() {
+    seen_.clear();
+    char buf[65536];
+    while (read(shown_, buf, sizeof buf) > 0) {
+    }
+  }
+  bool wait_for(const std::string& text) {
+    char buf[65536];
+    for (int waits = 0; waits < 20000; ++waits) {  // 20 s at most
+      if (seen_.find(text) != std::string::npos) return true;
+      pollfd p{shown_, POLLIN, 0};
+      if (poll(&p, 1, 1) <= 0) continue;
+      const ssize_t n = read(shown_, buf, sizeof buf);
+      if (n > 0) seen_.append(buf, static_cast<std::size_t>(n));
+    }
+    return false;
+  }
+
+  std::string dir_, socket_, control_, seen_;
+  int shown_ = -1;
+  bool ok_ = false;
+};
+
+std::vector<Scenario> in_tmux(const Setting& s) {
+  if (s.tmux.empty()) return {};
+  static TmuxPane pane(s.dir);
+  if (!pane.ok()) {
+    std::cerr << "floor_bench: no tmux pane\n";
+    return {};
+  }
+  std::string shown;
+  const std::string run_pmdc = "PMDC_PRINTER=/dev/null " + s.bin + " motor.dat";
+  pane.run(run_pmdc, &shown);
+  const std::string bytes = s.dir + "/preview-tmux.bytes";
+  write_file(bytes, shown);
+  return {{"tmux", [=] { return pane.run(run_pmdc); },
+           [=] { return pane.run(s.floors + "/terminal_floor " + bytes); }}};
+}
+
 std::vector<Scenario> window(const Setting& s) {
   if (s.display.empty()) return {};
   const std::vector<std::string> env = {"PATH=/usr/bin:/bin",  "DISPLAY=" + s.display,
@@ -274,7 +364,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> wanted(argv + 2, argv + argc);
   write_file(s.dir + "/quit-key.txt", "x");
   std::vector<Scenario> all;
-  for (auto group : {headless, terminal, window})
+  for (auto group : {headless, terminal, in_tmux, window})
     for (auto& scenario : group(s)) all.push_back(std::move(scenario));
   bool ok = true;
   for (const Scenario& scenario : all) {

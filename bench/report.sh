@@ -133,6 +133,36 @@ WINDOW_MS=$(window_median)
 
 echo "report.sh: the catalogue run" >&2
 sh bench/catalogue.sh "$PMDC_BENCH_BIN" >"$SCRATCH/catalogue.md" || : >"$SCRATCH/catalogue.md"
+# Every whole-process figure against its floor (bench/floors/), pair by
+# pair in one run: PAIRS pairs a figure, the order swapped every pair, the
+# median of the pairs' ratios. The window's pairs run under a private Xvfb,
+# the tmux pairs in a tmux server of the benchmark's own.
+PAIRS=${PAIRS:-31}
+FLOOR_BENCH="$BUILD/bench/pmdc_floor_bench"
+: >"$SCRATCH/floors.txt"
+if [ -x "$FLOOR_BENCH" ]; then
+  echo "report.sh: floors ($PAIRS pairs each)" >&2
+  export PMDC_BENCH_FLOORS="$(cd "$BUILD/bench/floors" && pwd)"
+  xvfb=
+  if command -v Xvfb >/dev/null 2>&1 && [ -x "$PMDC_BENCH_FLOORS/window_floor" ]; then
+    rm -f "$SCRATCH/floor-display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$SCRATCH/floor-display" >/dev/null 2>&1 &
+    xvfb=$!
+    i=0
+    while [ ! -s "$SCRATCH/floor-display" ] && [ "$i" -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+    [ -s "$SCRATCH/floor-display" ] && export PMDC_BENCH_DISPLAY=":$(head -n 1 "$SCRATCH/floor-display")"
+  fi
+  command -v tmux >/dev/null 2>&1 && export PMDC_BENCH_TMUX=1
+  "$FLOOR_BENCH" "$PAIRS" >"$SCRATCH/floors.txt" || echo "report.sh: a floor pair failed" >&2
+  [ -n "$xvfb" ] && { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true; }
+fi
+floor_row() {  # floor_row NAME WHAT FLOOR AIM
+  awk -v n="$1" -v what="$2" -v floor="$3" -v aim="$4" '$1 == n {
+    verdict = aim == "" ? "" : ($4 <= aim ? "met" : "NOT met")
+    printf "| %s | %.1f | %s: %.1f | %.2f | %s%s |\n", what, $2 / 1000, floor, $3 / 1000, $4,
+      aim == "" ? "" : "within " aim "x: ", verdict
+  }' "$SCRATCH/floors.txt"
+}
 
 verdict() { awk -v r="$1" -v lim="$2" 'BEGIN { if (r == "n/a") print "not measured"; else if (r + 0 <= lim) print "met"; else print "NOT met" }'; }
 R_RUN_TRUE=$(ratio "$RUN_T" "$TRUE_T")
@@ -172,6 +202,28 @@ CPU=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -
   echo "| peak resident memory of the headless run under 8 MiB | ${RSS_MIB} MiB (${R_RSS} of 8 MiB) | $(verdict "$R_RSS" 0.99999) |"
   echo "| PRINTHARDCOPY within 50x of reading 150 KiB | ${R_PRINT_READ}x | $(verdict "$R_PRINT_READ" 50) |"
   echo "| window, start to chart under Xvfb, under 100 ms | ${WINDOW_MS:-n/a} ms | $(verdict "${WINDOW_MS:-n/a}" 100) |"
+  echo
+  echo "## Against floors"
+  echo
+  echo "Each run paired with the least program that does its job (bench/floors/),"
+  echo "$PAIRS pairs a line, taken in turn with the order swapped every pair; the"
+  echo "ratio is the median of the pairs' ratios, the times are medians (ms)."
+  echo
+  echo "| Run | pmdc (ms) | Floor (ms) | Ratio | Aim |"
+  echo "|---|---|---|---|---|"
+  floor_row headless_print "headless, printout" "static C: 5 lines read, 38,828 bytes written" 1.6
+  floor_row headless_print_screenshot "headless, printout and a screenshot over the last one" \
+    "the same and 6,800 bytes more" 2
+  floor_row silent_terminal_dumb "preview, silent terminal, TERM=dumb, start to end after q" \
+    "writing the preview's bytes, one key" 1.5
+  floor_row silent_terminal_xterm "preview, silent terminal, TERM=xterm (asks, waits 200 ms)" \
+    "writing the preview's bytes, one key" ""
+  floor_row tmux "preview in tmux, default display, start to the hint" \
+    "writing the preview's bytes there" 1.5
+  floor_row window "window under Xvfb, start to end, key typed ahead" "minimal SDL2 program" 1.05
+  awk '$1 == "terminal_memory_default_vs_named" {
+    printf "| peak memory, preview by default (MiB) | %.2f | PMDC_DISPLAY=terminal: %.2f | %.2f | within 1.2x: %s |\n",
+      $2 / 1024, $3 / 1024, $4, $4 <= 1.2 ? "met" : "NOT met" }' "$SCRATCH/floors.txt"
   echo
   echo "## Processes (wall time)"
   echo
