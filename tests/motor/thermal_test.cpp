@@ -154,6 +154,15 @@ TEST(SteadyPoint, damping_and_weakening_magnets_balance_heat_in_and_out) {
   EXPECT_EQ(steady_point_at(m, Load::torque, 1e6).kind, SteadyPoint::Kind::outside);
 }
 
+TEST(SteadyPoint, the_cold_stall_torque_lies_beyond_the_warm_motor) {
+  // 0.001 K/W: at the cold stall current of 9.6 A the winding warms by
+  // half a kelvin, enough to take the stall torque below the load.
+  MotorState m = hand_checked();
+  m.thermal->resistance_K_per_W = 0.001;
+  EXPECT_EQ(steady_point_at(m, Load::torque, m.MAXINOZ).kind, SteadyPoint::Kind::outside);
+  EXPECT_EQ(steady_point_at(m, Load::torque, 0.99 * m.MAXINOZ).kind, SteadyPoint::Kind::steady);
+}
+
 TEST(ThermalProblem, descriptions_the_model_cannot_use) {
   const struct {
     const char* name;
