@@ -5,6 +5,9 @@
 #include "motor/described_motor.h"
 
 #include <cmath>
+#include <string>
+
+#include "motor/thermal.h"
 
 namespace pmdc {
 namespace {
@@ -119,6 +122,9 @@ Status take_heat(const DescribedMotor& d, MotorState& m) {
   limit.ambient_C = rounded(d.ambient_temperature.value_or(25.0L));
   if (d.nominal_current) limit.nominal_current_A = rounded(*d.nominal_current);
   m.thermal = limit;
+  if (const std::optional<const char*> problem = thermal_problem(m)) {
+    return Failure{std::string("the thermal data cannot be used: ") + *problem};
+  }
   return {};
 }
 

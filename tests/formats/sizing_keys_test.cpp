@@ -110,6 +110,9 @@ TEST(SizingKeys, what_cannot_be_used_is_refused) {
       {"ambient_temperature = \"-300 °C\"\n",
        "ambient_temperature lies below absolute zero (-273.15 °C)"},
       {"gear_efficiency = \"90 %\"\n", "gear_efficiency needs gear_ratio"},
+      {"max_winding_temperature = \"20 °C\"\nthermal_resistance = \"7 K/W\"\n",
+       "the thermal data cannot be used: the maximum winding temperature must lie above the "
+       "ambient temperature"},
       {"gear_ratio = 5\ngear_efficiency = \"120 %\"\n", "gear_efficiency is at most 100 %"},
       {"gear_ratio = 0\n", "line 5, column 14: gear_ratio: must be above zero"},
       {"gear_ratio = \"fast\"\n",
