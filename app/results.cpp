@@ -57,10 +57,25 @@ double at_printed_limit(double value, const LoadRange& range) {
 }
 
 // The motor's load for a load on the output shaft.
-double motor_value(const MotorState& motor, const LoadRequest& request) {
-  if (!request.output) return request.value;
-  return request.load == Load::torque ? motor_torque_for_output(*motor.gear, request.value)
-                                      : motor_speed_for_output(*motor.gear, request.value);
+double motor_value(const MotorState& motor, Load load, double output) {
+  return load == Load::torque ? motor_torque_for_output(*motor.gear, output)
+                              : motor_speed_for_output(*motor.gear, output);
+}
+
+// The load the motor takes: an output load behind the gear, and one typed
+// as a limit is printed at that limit, on the shaft it was typed for.
+double motor_load(const MotorState& motor, const LoadRequest& request) {
+  const LoadRange range = load_range(motor, request.load);
+  if (!request.output) return at_printed_limit(request.value, range);
+  for (const double limit : {range.low, range.high}) {
+    OperatingPoint at_limit;
+    at_limit.INOZ = limit;
+    at_limit.RPM = limit;
+    const ShaftPoint shaft = output_shaft(*motor.gear, at_limit);
+    const double printed = request.load == Load::torque ? shaft.INOZ : shaft.RPM;
+    if (std::fabs(request.value - printed) <= report_half_unit(printed)) return limit;
+  }
+  return motor_value(motor, request.load, request.value);
 }
 
 Status open_one(const std::optional<std::string>& name, const char* option,
@@ -126,8 +141,7 @@ Status ResultOutputs::open(const Options& options, const std::optional<std::stri
 
 Result<SizedPoint> point_at_load(const MotorState& motor, const LoadRequest& request,
                                  bool winding_held) {
-  const double value =
-      at_printed_limit(motor_value(motor, request), load_range(motor, request.load));
+  const double value = motor_load(motor, request);
   const std::optional<OperatingPoint> point = operating_point_at(motor, request.load, value);
   if (!point) {
     const std::optional<Gear> gear = request.output ? motor.gear : std::nullopt;

@@ -161,6 +161,11 @@ TEST(Gear, a_load_on_the_output_shaft_is_the_motor_s_behind_the_gear) {
   expect_shown(line_numbers(points[0], "    torque "), 300, "output torque");
   // At the output speed the motor turns 43 times faster: 1720 RPM, 1.7 A.
   expect_shown(line_numbers(points[1], "  current "), 1.7L, "current at the output speed");
+  // The output stall torque as printed, 38.572 * 43 * 0.72 = 1194.19 In*Oz,
+  // is the stall itself.
+  const ResultsRun at_stall({"--gear", "43:72", "--at", "output_torque=1194.19"}, DEMO);
+  ASSERT_EQ(at_stall.code, 0) << at_stall.console.output();
+  EXPECT_EQ(line_numbers(at_stall.out, "  current "), std::vector<double>{6});
   // Beyond the output shaft's stall torque, named as the output's.
   const ResultsRun beyond({"--gear", "43", "--at", "output_torque=2000"}, DEMO);
   EXPECT_EQ(beyond.code, 1);
