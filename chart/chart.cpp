@@ -18,7 +18,7 @@ constexpr std::uint16_t COLOR2 = 9;   // speed: green
 constexpr std::uint16_t COLOR3 = 11;  // torque: cyan
 constexpr std::uint16_t COLOR4 = 13;  // horsepower: yellow
 constexpr std::uint16_t COLOR5 = 8;   // efficiency: red
-constexpr std::uint16_t COLOR6 = 14;  // continuous limit: orange, no curve's
+constexpr std::uint16_t COLOR6 = 12;  // continuous limit: magenta, no curve's and far from red
 
 }  // namespace
 

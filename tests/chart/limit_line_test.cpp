@@ -18,7 +18,7 @@ namespace {
 using pmdc::chart_test::ChartBench;
 using pmdc::chart_test::worked_motor;
 
-constexpr std::uint8_t ORANGE = 14;
+constexpr std::uint8_t MAGENTA = 12;
 constexpr int MINX = 60, MINY = 40, MAXY = 440;
 
 pmdc::MotorState with_limit_at(double AMPS) {
@@ -55,7 +55,7 @@ TEST(LimitLine, stands_at_the_continuous_current_and_changes_nothing_else) {
     text.open();
     text.raster.SETPIXELCOLOR(0);
     text.raster.ERASEDISPLAY();
-    text.bgi.SetColor(ORANGE);
+    text.bgi.SetColor(MAGENTA);
     text.bgi.OutTextXY(static_cast<std::int16_t>(c.label_left),
                        static_cast<std::int16_t>(label_top), "CONT");
     int on_line = 0, elsewhere = 0, label_wrong = 0;
@@ -65,13 +65,13 @@ TEST(LimitLine, stands_at_the_continuous_current_and_changes_nothing_else) {
         const int after = drawn->limited.adapter.pixel(x, y);
         const bool in_label =
             x >= c.label_left && x < c.label_left + 32 && y >= label_top && y < label_top + 8;
-        if (in_label && text.adapter.pixel(x, y) == ORANGE) {
-          label_wrong += after != ORANGE;
+        if (in_label && text.adapter.pixel(x, y) == MAGENTA) {
+          label_wrong += after != MAGENTA;
         } else if (after != before) {
-          const bool line_pixel = x == c.column && y >= MINY && y <= MAXY && after == ORANGE;
+          const bool line_pixel = x == c.column && y >= MINY && y <= MAXY && after == MAGENTA;
           (line_pixel ? on_line : elsewhere) += 1;
         }
-        EXPECT_NE(before, ORANGE) << "the plain chart uses the line's colour at " << x << "," << y;
+        EXPECT_NE(before, MAGENTA) << "the plain chart uses the line's colour at " << x << "," << y;
       }
     }
     EXPECT_EQ(elsewhere, 0);
