@@ -4,19 +4,23 @@
 Usage: web_bench.py WEB_BUILD [LOADS]
 
 Load to first chart: from the start of the navigation to the chart drawn,
-over fresh loads of pmdc.html from file:// with the example motor in the
-fragment; the baseline is the same navigation to an empty page beside it,
-timed in the same run. Redraw: one value changed, the fields read, the
+over fresh loads with the example motor in the fragment, of pmdc.html from
+file:// and of hosted/pmdc.html from a server on the loopback address; the
+baseline is the same navigation to an empty page beside each, timed in the
+same run. Redraw: one value changed, the fields read, the
 motor solved, the chart drawn and put on the canvas. Size: each file as
 gzip -9 sends it.
 """
 import datetime
+import functools
 import gzip
+import http.server
 import os
 import pathlib
 import statistics
 import sys
 import tempfile
+import threading
 import time
 
 from selenium import webdriver
@@ -48,6 +52,35 @@ def wait_for(driver, script):
     raise RuntimeError("timed out: " + script)
 
 
+def serve(folder):
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        # .wasm as such, so that the browser compiles it as it streams in.
+        extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                          ".wasm": "application/wasm"}
+
+        def log_message(self, *args):
+            pass
+
+    handler = functools.partial(Handler, directory=str(folder))
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def first_chart(driver, page, empty, loads):
+    first, baseline = [], []
+    for _ in range(loads):
+        driver.get("about:blank")
+        driver.get(empty)
+        baseline.append(wait_for(driver, "const m = performance.getEntriesByName('done')[0];"
+                                         "return m && m.startTime"))
+        driver.get("about:blank")
+        driver.get(page + "#VS=12&KE=5&FS=2&FD=0.5&RC=2")
+        first.append(wait_for(driver, "const m = performance.getEntriesByName('pmdc-first-chart')[0];"
+                                      "return m && m.startTime"))
+    return statistics.median(first), statistics.median(baseline)
+
+
 def gz(path):
     return len(gzip.compress(path.read_bytes(), 9))
 
@@ -56,19 +89,14 @@ def main():
     with tempfile.TemporaryDirectory() as scratch:
         empty = pathlib.Path(scratch) / "empty.html"
         empty.write_text("<!DOCTYPE html><title>empty</title><script>performance.mark('done')</script>")
+        (BUILD / "hosted" / "empty.html").write_text(empty.read_text())
         driver = browser(scratch + "/profile")
-        first, baseline, redraw = [], [], []
+        server = serve(BUILD / "hosted")
+        redraw = []
         try:
-            page = (BUILD / "pmdc.html").as_uri() + "#VS=12&KE=5&FS=2&FD=0.5&RC=2"
-            for _ in range(LOADS):
-                driver.get("about:blank")
-                driver.get(empty.as_uri())
-                baseline.append(wait_for(driver, "const m = performance.getEntriesByName('done')[0];"
-                                                 "return m && m.startTime"))
-                driver.get("about:blank")
-                driver.get(page)
-                first.append(wait_for(driver, "const m = performance.getEntriesByName('pmdc-first-chart')[0];"
-                                              "return m && m.startTime"))
+            single = first_chart(driver, (BUILD / "pmdc.html").as_uri(), empty.as_uri(), LOADS)
+            root = f"http://127.0.0.1:{server.server_address[1]}/"
+            hosted = first_chart(driver, root + "pmdc.html", root + "empty.html", LOADS)
             for i in range(LOADS * 4):
                 redraw.append(driver.execute_script("""
                     const f = document.getElementById('VS');
@@ -80,24 +108,29 @@ def main():
                     str(12 + (i % 7) * 0.5)))
         finally:
             driver.quit()
+            server.shutdown()
+            (BUILD / "hosted" / "empty.html").unlink()
     if None in redraw:
         raise RuntimeError("a redraw drew no chart")
-    hosted = [BUILD / "hosted" / n for n in ("pmdc.html", "pmdc.js", "pmdc.wasm")]
+    core = [BUILD / "hosted" / n for n in ("pmdc.html", "pmdc.js", "pmdc.wasm")]
+    full = [BUILD / "hosted" / n for n in ("pmdc-full.js", "pmdc-full.wasm")]
     version = os.popen("chromium --version 2>/dev/null").read().strip() or "chromium"
     lines = [
         "# The web page: speed and size",
         "",
         f"Written by `bench/web_bench.py` ({datetime.date.today()}, {version}, headless, "
-        f"{os.cpu_count()} cores); medians of {LOADS} fresh loads and {len(redraw)} redraws.",
+        f"{os.cpu_count()} cores); medians of {LOADS} fresh loads each and {len(redraw)} redraws.",
         "",
         "| measure | median | aim |",
         "| --- | --- | --- |",
-        f"| page load to the first chart (pmdc.html from file://) | {statistics.median(first):.1f} ms | 30 ms |",
-        f"| an empty page's load, the baseline | {statistics.median(baseline):.1f} ms | |",
-        f"| first chart over the baseline | {statistics.median(first) / statistics.median(baseline):.2f} x | |",
+        f"| load to the first chart, pmdc.html from file:// | {single[0]:.1f} ms | 30 ms |",
+        f"| an empty page from file://, the baseline | {single[1]:.1f} ms | |",
+        f"| load to the first chart, hosted/ from a server on 127.0.0.1 | {hosted[0]:.1f} ms | 30 ms |",
+        f"| an empty page from that server, the baseline | {hosted[1]:.1f} ms | |",
         f"| one redraw after a value changes | {statistics.median(redraw):.2f} ms | 5 ms |",
-        f"| pmdc.html, one file, gzipped | {gz(BUILD / 'pmdc.html') / 1024:.1f} KB | 60 KB |",
-        f"| hosted/ (page, script, WebAssembly), gzipped | {sum(gz(p) for p in hosted) / 1024:.1f} KB | 60 KB |",
+        f"| pmdc.html, one file with the description reader, gzipped | {gz(BUILD / 'pmdc.html') / 1024:.1f} KB | 60 KB |",
+        f"| hosted/ as loaded (page, script, WebAssembly), gzipped | {sum(gz(p) for p in core) / 1024:.1f} KB | 60 KB |",
+        f"| hosted/ description reader, loaded when asked, gzipped | {sum(gz(p) for p in full) / 1024:.1f} KB | |",
         "",
     ]
     OUT.write_text("\n".join(lines))

@@ -194,6 +194,10 @@
       state = JSON.parse(pmdc.UTF8ToString(pmdc._pmdc_update(pmdc.ptr(lines))));
       return true;
     }
+    if (!pmdc.full) {
+      needFull().then(update);
+      return false;
+    }
     const { keys, text } = descriptionOfFields();
     if (text === lastFields) return false;
     lastFields = text;
@@ -309,7 +313,7 @@
     $("use-datasheet").checked = true;
     for (const key of DATASHEET_KEYS) $(key).value = "";
     if (opened.drawn) {
-      const written = pmdc.UTF8ToString(pmdc._pmdc_file(3));
+      const written = pmdc.UTF8ToString(pmdc._pmdc_description_file());
       for (const line of written.split("\n")) {
         const m = /^([a-z_]+) = "(.*)"$/.exec(line);
         if (m && DATASHEET_KEYS.includes(m[1])) $(m[1]).value = m[2];
@@ -325,7 +329,7 @@
   }
 
   function readDescriptionFile(file) {
-    if (file) file.text().then(openDescription);
+    if (file) Promise.all([file.text(), needFull()]).then(([text]) => openDescription(text));
   }
 
   function connect() {
@@ -347,7 +351,13 @@
     $("png").addEventListener("click", () => $("chart").toBlob((blob) => download("pmdc.png", blob), "image/png"));
     $("csv").addEventListener("click", () => downloadText(0, "pmdc.csv", "text/csv"));
     $("json").addEventListener("click", () => downloadText(1, "pmdc.json", "application/json"));
-    $("toml").addEventListener("click", () => downloadText(3, "pmdc.toml", "application/toml"));
+    $("toml").addEventListener("click", () =>
+      needFull().then(() => {
+        update();
+        if (state && state.drawn) {
+          download("pmdc.toml", new Blob([pmdc.UTF8ToString(pmdc._pmdc_description_file())], { type: "application/toml" }));
+        }
+      }));
     $("description-file").addEventListener("change", (event) => readDescriptionFile(event.target.files[0]));
     document.addEventListener("dragover", (event) => event.preventDefault());
     document.addEventListener("drop", (event) => {
@@ -366,9 +376,12 @@
     update();
   }
 
-  createPmdc().then((module) => {
+  // The module in use: the core, or the full one once descriptions are
+  // asked for (the one file holds the full one from the start).
+  function useModule(module, full) {
     pmdc = module;
-    // One buffer for the fields, grown as needed.
+    pmdc.full = full;
+    // One buffer for the text handed in, grown as needed.
     let buffer = 0, size = 0;
     pmdc.ptr = (text) => {
       const bytes = new TextEncoder().encode(text + "\0");
@@ -380,6 +393,27 @@
       pmdc.HEAPU8.set(bytes, buffer);
       return buffer;
     };
+    lastFields = null;
+  }
+
+  let fullModule = null;
+  function needFull() {
+    if (pmdc.full) return Promise.resolve();
+    if (!fullModule) {
+      fullModule = new Promise((resolve, reject) => {
+        const script = document.createElement("script");
+        script.src = "pmdc-full.js";
+        script.onload = () => createPmdcFull().then(resolve, reject);
+        script.onerror = reject;
+        document.head.appendChild(script);
+      }).then((module) => useModule(module, true));
+    }
+    return fullModule;
+  }
+
+  const startsOnCore = typeof createPmdc === "function";
+  (startsOnCore ? createPmdc : createPmdcFull)().then((module) => {
+    useModule(module, !startsOnCore);
     connect();
     performance.mark("pmdc-first-chart");
   });

@@ -3,30 +3,20 @@
 // The page owns the fields; this side keeps the last motor and its chart.
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "chart/curve_table.h"
 #include "formats/curve_data.h"
 #include "formats/data_file.h"
+#include "web/entry_page.h"
 #include "web/session.h"
+
+using pmdc::web::hand_back;
+using Page = pmdc::web::EntryPage;
 
 namespace {
 
-struct Page {
-  pmdc::web::PageState state;
-  pmdc::web::ChartPicture picture;
-  bool drawn = false;
-  std::string text;  // what the last call handed back
-};
-
 Page& page() {
-  static Page the_page;
-  return the_page;
-}
-
-const char* hand_back(std::string text) {
-  page().text = std::move(text);
-  return page().text.c_str();
+  return pmdc::web::entry_page();
 }
 
 }  // namespace
@@ -42,21 +32,6 @@ const char* pmdc_update(const char* fields) {
   return hand_back(pmdc::web::state_json(p.state, p.drawn));
 }
 
-// text: a motor description file. The state as JSON, with its warnings.
-const char* pmdc_describe(const char* text) {
-  Page& p = page();
-  std::vector<std::string> warnings;
-  p.state = pmdc::web::evaluate_description(text, warnings);
-  p.drawn = p.state.motor && p.picture.draw(*p.state.motor);
-  std::string json = pmdc::web::state_json(p.state, p.drawn);
-  json.pop_back();
-  json += ",\"warnings\":[";
-  for (std::size_t i = 0; i < warnings.size(); ++i) {
-    json += (i ? "," : "") + pmdc::web::json_text(warnings[i]);
-  }
-  return hand_back(json + "]}");
-}
-
 // 640 x 480 RGBA bytes of the last chart drawn.
 const unsigned char* pmdc_pixels() {
   return page().picture.rgba();
@@ -69,8 +44,7 @@ const char* pmdc_point(int x) {
   return hand_back(pmdc::web::point_json(*p.state.motor, x));
 }
 
-// The files of the last motor: 0 the CSV, 1 the JSON, 2 the motor data
-// file, 3 the motor description.
+// The files of the last motor: 0 the CSV, 1 the JSON, 2 the motor data file.
 const char* pmdc_file(int kind) {
   const Page& p = page();
   if (!p.state.motor) return hand_back("");
@@ -82,8 +56,6 @@ const char* pmdc_file(int kind) {
       return hand_back(pmdc::motor_json(motor, {}, pmdc::curve_table(motor)));
     case 2:
       return hand_back(pmdc::format_data_file(motor));
-    case 3:
-      return hand_back(pmdc::web::description_file(motor));
     default:
       return hand_back("");
   }

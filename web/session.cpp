@@ -11,10 +11,8 @@
 #include "chart/display_init.h"
 #include "formats/data_file.h"
 #include "formats/field_rules.h"
-#include "formats/motor_description.h"
 #include "formats/numeric_syntax.h"
 #include "formats/report.h"
-#include "motor/described_motor.h"
 #include "motor/motor_failure.h"
 #include "motor/operating_point.h"
 #include "motor/solver.h"
@@ -141,33 +139,6 @@ PageState evaluate(const Fields& fields) {
     state.failure = failure.what();
   }
   return state;
-}
-
-PageState evaluate_description(const std::string& text, std::vector<std::string>& warnings) {
-  PageState state;
-  const Result<DescriptionReading> reading = read_motor_description(text);
-  if (!reading) {
-    state.failure = reading.error();
-    return state;
-  }
-  warnings = reading->warnings;
-  Result<MotorState> derived = motor_from_description(reading->motor);
-  if (!derived) {
-    state.failure = derived.error();
-    return state;
-  }
-  state.complete = true;
-  try {
-    GETMISSINGPARAMETERS(*derived);
-    state.motor = *derived;
-  } catch (const MotorFailure& failure) {
-    state.failure = failure.what();
-  }
-  return state;
-}
-
-std::string description_file(const MotorState& motor) {
-  return format_motor_description(description_of(motor, ""));
 }
 
 ChartPicture::ChartPicture()

@@ -9,7 +9,10 @@ must show the program's own lines beside their fields; downloads must hold
 the bytes the native program writes, or bytes worked out by hand.
 """
 import base64
+import functools
+import http.server
 import os
+import threading
 import pathlib
 import subprocess
 import sys
@@ -41,6 +44,22 @@ def native_run(data_file, answers, *options, name="motor.dat"):
     return shot.read_bytes()
 
 
+def serve(folder):
+    """The hosted page from a server on the loopback address, for the test's life."""
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        # .wasm as such, so that the browser compiles it as it streams in.
+        extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                          ".wasm": "application/wasm"}
+
+        def log_message(self, *args):
+            pass
+
+    handler = functools.partial(Handler, directory=str(folder))
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
 def browser():
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
@@ -57,8 +76,8 @@ def browser():
     return driver
 
 
-def open_page(driver, fragment=""):
-    driver.get(PAGE.as_uri() + ("#" + fragment if fragment else ""))
+def open_page(driver, fragment="", page=None):
+    driver.get((page or PAGE.as_uri()) + ("#" + fragment if fragment else ""))
     wait_for(driver, "return document.body.dataset.state !== undefined")
 
 
@@ -208,9 +227,27 @@ def main():
         differ = differing_pixels(driver, native_run(typed_si, "x\n", name="typed.toml"))
         check("the SI motor's canvas is the native screenshot", differ == 0, f"{differ} pixels differ")
         type_motor(driver, {"voltage": "24 furlongs"})
+        voltage_refused = refusal(driver, "voltage")
         check("a value in a unit of another kind is refused beside its field",
-              refusal(driver, "voltage") != "" and driver.find_element(By.ID, "failure").text == "",
-              refusal(driver, "voltage"))
+              voltage_refused.startswith('voltage: "furlongs" is no unit')
+              and driver.find_element(By.ID, "failure").text == "", voltage_refused)
+
+        # The hosted page from a server: the core module first, the full one
+        # fetched once a description is opened.
+        server = serve(PAGE.parent / "hosted")
+        hosted = f"http://127.0.0.1:{server.server_address[1]}/pmdc.html"
+        try:
+            open_page(driver, "VS=12&KE=5&FS=2&FD=0.5&RC=2", page=hosted)
+            check("the hosted page draws", chart_drawn(driver))
+            differ = differing_pixels(driver, worked)
+            check("the hosted page's canvas is the native screenshot", differ == 0, f"{differ} pixels differ")
+            driver.find_element(By.ID, "description-file").send_keys(str(WORK / "coreless.toml"))
+            wait_for(driver, "return document.getElementById('use-datasheet').checked")
+            check("the hosted page loads the description reader for a file", chart_drawn(driver))
+            differ = differing_pixels(driver, native_run(description, "x\n", name="coreless.toml"))
+            check("and draws the description as the program does", differ == 0, f"{differ} pixels differ")
+        finally:
+            server.shutdown()
     finally:
         driver.quit()
     print(f"{results.count(True)} passed, {results.count(False)} failed")

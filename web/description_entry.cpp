@@ -1,0 +1,34 @@
+// The page's entry points for motor descriptions, in the module the page
+// loads once a description is opened or the datasheet's values are typed.
+#include <string>
+#include <vector>
+
+#include "web/entry_page.h"
+#include "web/session.h"
+
+using pmdc::web::hand_back;
+
+extern "C" {
+
+// text: a motor description file. The state as JSON, with its warnings.
+const char* pmdc_describe(const char* text) {
+  pmdc::web::EntryPage& p = pmdc::web::entry_page();
+  std::vector<std::string> warnings;
+  p.state = pmdc::web::evaluate_description(text, warnings);
+  p.drawn = p.state.motor && p.picture.draw(*p.state.motor);
+  std::string json = pmdc::web::state_json(p.state, p.drawn);
+  json.pop_back();
+  json += ",\"warnings\":[";
+  for (std::size_t i = 0; i < warnings.size(); ++i) {
+    json += (i ? "," : "") + pmdc::web::json_text(warnings[i]);
+  }
+  return hand_back(json + "]}");
+}
+
+// The last motor as a description file, or nothing when there is none.
+const char* pmdc_description_file() {
+  const pmdc::web::EntryPage& p = pmdc::web::entry_page();
+  return hand_back(p.state.motor ? pmdc::web::description_file(*p.state.motor) : "");
+}
+
+}  // extern "C"
