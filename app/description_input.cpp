@@ -17,11 +17,16 @@ namespace {
   throw ProgramStop{1, printable(path) + ": " + printable(why)};
 }
 
+// A file cut at the bound could read as a shorter description: one that
+// reaches it is refused instead.
 std::string file_text(const std::string& path) {
   InputFile file;
-  if (!file.open(path, MAX_DATA_FILE_BYTES)) stop_reading(path, "cannot be read");
+  if (!file.open(path, MAX_DATA_FILE_BYTES + 1)) stop_reading(path, "cannot be read");
   std::string text;
   for (int byte = file.get(); byte >= 0; byte = file.get()) text += static_cast<char>(byte);
+  if (text.size() > MAX_DATA_FILE_BYTES) {
+    stop_reading(path, "is larger than a motor description can be (1 MiB)");
+  }
   return text;
 }
 

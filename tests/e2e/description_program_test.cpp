@@ -132,6 +132,12 @@ TEST(DescriptionProgram, the_name_decides_the_format_whatever_the_content) {
   const auto toml = run_program(dir.path(), {"--report", "lines.toml"}, "");
   EXPECT_EQ(toml.code, 1);
   EXPECT_EQ(toml.err.rfind(INSTRUCTIONS + "pmdc: lines.toml: line 1, column ", 0), 0u) << toml.err;
+  // A description is a few lines: one beyond 1 MiB is refused, not cut.
+  dir.file("huge.toml", read_file(GRAPHITE) + std::string(1 << 20, '#'));
+  const auto huge = run_program(dir.path(), {"--report", "huge.toml"}, "");
+  EXPECT_EQ(huge.code, 1);
+  EXPECT_EQ(huge.err,
+            INSTRUCTIONS + "pmdc: huge.toml: is larger than a motor description can be (1 MiB)\n");
   // A description under another name is read as a data file: its first
   // line is no number, and the dialogue says so.
   dir.file("described.dat", read_file(GRAPHITE));
