@@ -172,6 +172,26 @@ def main():
         check("the PNG download is the native screenshot's picture",
               png is not None and differing_pixels(driver, png) == 0)
 
+        # Printing: the print style sheet shows the chart on white paper in
+        # place of the page: black is the paper, the white frame black ink.
+        driver.execute_script("window.dispatchEvent(new Event('beforeprint'))")
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": "print"})
+        printed = driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const img = document.getElementById('printout');
+            const read = () => {
+              const c = document.createElement('canvas'); c.width = 640; c.height = 480;
+              const g = c.getContext('2d'); g.drawImage(img, 0, 0);
+              const at = (x, y) => Array.from(g.getImageData(x, y, 1, 1).data.slice(0, 3));
+              done({chart: getComputedStyle(document.getElementById('chart')).display,
+                    shown: getComputedStyle(img).display, paper: at(2, 2), frame: at(60, 240)});
+            };
+            img.complete && img.naturalWidth ? read() : (img.onload = read);""")
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"media": ""})
+        check("printing shows the chart on white in place of the page",
+              printed["chart"] == "none" and printed["shown"] == "block" and
+              printed["paper"] == [255, 255, 255] and printed["frame"] == [0, 0, 0], str(printed))
+
         # Typed in, field by field; the fragment follows.
         open_page(driver)
         type_motor(driver, {"VS": "24", "KE": "7.5", "FS": "1.5", "FD": "0.2", "RC": "1.2"})

@@ -16,8 +16,9 @@ trap 'rm -rf "$work"' EXIT
 "$native/web/pmdc_web_check" "$motors" > "$work/native.txt"
 node "$web/web/pmdc_web_check.js" "$motors" > "$work/web.txt"
 drawn=$(grep -c ' chart ' "$work/native.txt" || true)
+described=$(grep -c '^[0-9]*d ' "$work/native.txt" || true)
 if cmp -s "$work/native.txt" "$work/web.txt"; then
-  echo "web: $motors motors ($drawn charts) the same to the last bit and pixel under node"
+  echo "web: $motors motors, $described of them also as descriptions ($drawn charts), the same to the last bit and pixel under node"
 else
   echo "web: the browser build differs from the native one:" >&2
   diff "$work/native.txt" "$work/web.txt" | head -20 >&2
