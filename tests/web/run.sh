@@ -13,8 +13,10 @@ trap 'rm -rf "$work"' EXIT
 
 # The same generated motors through both builds of the check tool: the
 # lines must be the same text.
-"$native/web/pmdc_web_check" "$motors" > "$work/native.txt"
+"$native/web/pmdc_web_check" "$motors" > "$work/native.txt" &
+native_check=$!
 node "$web/web/pmdc_web_check.js" "$motors" > "$work/web.txt"
+wait "$native_check"
 drawn=$(grep -c ' chart ' "$work/native.txt" || true)
 described=$(grep -c '^[0-9]*d ' "$work/native.txt" || true)
 if cmp -s "$work/native.txt" "$work/web.txt"; then
