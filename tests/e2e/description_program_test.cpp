@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <regex>
 #include <string>
 
 #include "tests/support/program_runner.h"
@@ -36,8 +35,22 @@ std::string parameter_values(const std::string& json) {
   const std::size_t start = json.find("\"parameters\"");
   const std::size_t end = json.find("\"envelope\"");
   if (start == std::string::npos || end == std::string::npos) return "no parameters in " + json;
-  return std::regex_replace(json.substr(start, end - start), std::regex("\"source\": \"[^\"]*\", "),
-                            "");
+  std::string values = json.substr(start, end - start);
+  const std::string source = "\"source\": \"";
+  for (std::size_t at = values.find(source); at != std::string::npos;
+       at = values.find(source, at)) {
+    const std::size_t close = values.find("\", ", at + source.size());
+    if (close == std::string::npos) break;
+    values.erase(at, close + 3 - at);
+  }
+  return values;
+}
+
+// The number that follows "key": in text, from the position given on.
+double number_after(const std::string& text, const std::string& key, std::size_t from) {
+  const std::size_t at = text.find("\"" + key + "\": ", from);
+  if (at == std::string::npos) return -1;
+  return std::stod(text.substr(at + key.size() + 4));
 }
 
 TEST(DescriptionProgram, the_examples_report_their_check_without_a_warning) {
@@ -57,16 +70,17 @@ TEST(DescriptionProgram, the_examples_report_their_check_without_a_warning) {
   // The JSON carries the name and the same check.
   const auto json = run_program(dir.path(), {"--json", "-", GRAPHITE}, "");
   EXPECT_EQ(json.out.rfind("{\n  \"name\": \"24 V 150 W graphite brushes\",\n", 0), 0u) << json.out;
-  const std::regex row(
-      "\\{\"key\": \"no_load_speed\", \"what\": \"no-load speed\", \"si_unit\": \"rad/s\", "
-      "\"listed\": ([0-9.]+), \"computed\": ([0-9.]+), \"deviation_percent\": ([0-9.]+), "
-      "\"warning\": false\\}");
-  std::smatch found;
-  ASSERT_TRUE(std::regex_search(json.out, found, row)) << json.out;
+  const std::size_t row = json.out.find(
+      "{\"key\": \"no_load_speed\", \"what\": \"no-load speed\", \"si_unit\": \"rad/s\", ");
+  ASSERT_NE(row, std::string::npos) << json.out;
+  const std::size_t row_end = json.out.find('}', row);
+  ASSERT_NE(json.out.substr(row, row_end - row).find("\"warning\": false"), std::string::npos)
+      << json.out;
   const long double rpm = 2 * 3.141592653589793238462643383279502884L / 60;
-  EXPECT_NEAR(std::stod(found[1]), static_cast<double>(7620 * rpm), 1e-12);
-  EXPECT_NEAR(std::stod(found[2]), static_cast<double>(n0 * rpm), 1e-9);
-  EXPECT_NEAR(std::stod(found[3]), static_cast<double>((n0 - 7620) / 7620 * 100), 1e-9);
+  EXPECT_NEAR(number_after(json.out, "listed", row), static_cast<double>(7620 * rpm), 1e-12);
+  EXPECT_NEAR(number_after(json.out, "computed", row), static_cast<double>(n0 * rpm), 1e-9);
+  EXPECT_NEAR(number_after(json.out, "deviation_percent", row),
+              static_cast<double>((n0 - 7620) / 7620 * 100), 1e-9);
 
   const auto coreless = run_program(dir.path(), {"--report", CORELESS}, "");
   EXPECT_EQ(coreless.code, 0);
