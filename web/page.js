@@ -71,10 +71,13 @@
 
   // The fields as a description file, one key a line in the table's order,
   // so that a line named in a refusal is a field.
+  // The lines of an opened description that have no field here (its name,
+  // the winding's heat, the gear) go on with the fields' lines.
+  let carriedLines = [];
   function descriptionOfFields() {
     const keys = DATASHEET_KEYS.filter((key) => $(key).value.trim() !== "");
-    const text = keys.map((key) => key + ' = "' + $(key).value.replace(/["\\]/g, "") + '"').join("\n") + "\n";
-    return { keys, text };
+    const lines = keys.map((key) => key + ' = "' + $(key).value.replace(/["\\]/g, "") + '"');
+    return { keys, text: lines.concat(carriedLines).join("\n") + "\n" };
   }
 
   function allKeys() {
@@ -312,11 +315,15 @@
     const opened = JSON.parse(pmdc.UTF8ToString(pmdc._pmdc_describe(pmdc.ptr(text))));
     $("use-datasheet").checked = true;
     for (const key of DATASHEET_KEYS) $(key).value = "";
+    carriedLines = [];
     if (opened.drawn) {
       const written = pmdc.UTF8ToString(pmdc._pmdc_description_file());
       for (const line of written.split("\n")) {
-        const m = /^([a-z_]+) = "(.*)"$/.exec(line);
-        if (m && DATASHEET_KEYS.includes(m[1])) $(m[1]).value = m[2];
+        const m = /^([a-z_]+) = (.*)$/.exec(line);
+        if (!m) continue;
+        const field = /^"(.*)"$/.exec(m[2]);
+        if (field && DATASHEET_KEYS.includes(m[1])) $(m[1]).value = field[1];
+        else carriedLines.push(line);
       }
     }
     lastFields = null;

@@ -261,10 +261,13 @@ def main():
             check("the hosted page draws", chart_drawn(driver))
             differ = differing_pixels(driver, worked)
             check("the hosted page's canvas is the native screenshot", differ == 0, f"{differ} pixels differ")
-            driver.find_element(By.ID, "description-file").send_keys(str(WORK / "coreless.toml"))
+            # A geared motor with thermal data: the continuous limit is drawn too.
+            geared = (pathlib.Path(__file__).resolve().parents[2] / "examples" / "geared_24v.toml").read_text()
+            (WORK / "geared.toml").write_text(geared)
+            driver.find_element(By.ID, "description-file").send_keys(str(WORK / "geared.toml"))
             wait_for(driver, "return document.getElementById('use-datasheet').checked")
             check("the hosted page loads the description reader for a file", chart_drawn(driver))
-            differ = differing_pixels(driver, native_run(description, "x\n", name="coreless.toml"))
+            differ = differing_pixels(driver, native_run(geared, "x\n", name="geared.toml"))
             check("and draws the description as the program does", differ == 0, f"{differ} pixels differ")
         finally:
             server.shutdown()
