@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -704,11 +705,29 @@ namespace {
 // --- Without /proc ------------------------------------------------------------
 
 constexpr const char* UNSHARE = "/usr/bin/unshare";
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
 // In a mount namespace of its own, with an empty file system over /proc, as
-// in a chroot that has none.
-const std::vector<std::string> HIDE_PROC = {"--mount", "--propagation",
-                                            "private", "/bin/sh",
-                                            "-c",      "mount -t tmpfs none /proc && exec \"$@\"",
+// in a chroot that has none. A sanitized run reads its options and threads
+// from /proc: there only the run's own descriptors (where a file without a
+// name is named) are hidden.
+const std::vector<std::string> HIDE_PROC = {"--mount",
+                                            "--propagation",
+                                            "private",
+                                            "/bin/sh",
+                                            "-c",
+                                            SANITIZED
+                                                ? "mount -t tmpfs none /proc/$$/fd && exec \"$@\""
+                                                : "mount -t tmpfs none /proc && exec \"$@\"",
                                             "sh"};
 
 bool proc_can_be_hidden() {
@@ -716,7 +735,7 @@ bool proc_can_be_hidden() {
   Launch probe;
   probe.program = UNSHARE;
   probe.args = HIDE_PROC;
-  probe.args.insert(probe.args.end(), {"/bin/sh", "-c", "! test -e /proc/self"});
+  probe.args.insert(probe.args.end(), {"/bin/sh", "-c", "! test -e /proc/self/fd/0"});
   return exists(UNSHARE) && run_to_end(dir.path(), probe, "").code == 0;
 }
 
