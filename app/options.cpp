@@ -244,7 +244,7 @@ class Parser {
     Options& o = result_.options;
     for (; next_ < args_.size(); ++next_) {
       if (is_option_word(args_[next_]) && !after_double_dash_) {
-        fail(args_[next_] + " comes after the motor files; options go before them");
+        fail(escaped(args_[next_]) + " comes after the motor files; options go before them");
         return;
       }
       o.motor_files.push_back(args_[next_]);
