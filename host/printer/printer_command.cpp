@@ -71,6 +71,7 @@ Status PrinterCommand::start(const std::string& command, int output_fd) {
   // Its own process group, so that ending the run ends everything the
   // command started; set on both sides, whichever runs first.
   ::setpgid(pid, pid);
+  command_started(pid);
   // We keep a read end of our own: then a command that exits without
   // reading everything leaves the rest in the pipe, where we can see it,
   // instead of racing us to close the pipe before we have written.
@@ -136,6 +137,7 @@ bool PrinterCommand::reap(int options) {
     if (r == child_) {
       status_ = status;
       child_ = 0;
+      command_ended();
       return true;
     }
     if (r == 0) return false;
@@ -144,6 +146,7 @@ bool PrinterCommand::reap(int options) {
       continue;
     }
     child_ = 0;  // not ours to wait for any more; nothing to report
+    command_ended();
     status_ = 0;
     return true;
   }
@@ -212,6 +215,7 @@ void PrinterCommand::end_now() {
     }
     child_ = 0;
   }
+  command_ended();
   close_probe();
 }
 

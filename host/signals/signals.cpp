@@ -14,6 +14,7 @@ namespace {
 // A signal handler can reach nothing but globals: these record what arrived.
 volatile std::sig_atomic_t first_signal = 0;
 volatile std::sig_atomic_t resumed = 0;
+volatile std::sig_atomic_t command_group = 0;
 
 // Every signal sent from outside whose default ends the process: the run
 // ends through its waits as for Ctrl-C, then by the signal itself.
@@ -36,6 +37,11 @@ bool is_ending(int signal_number) {
 // have without us; a core dump, where enabled, still comes.
 void end_by(int signal_number) {
   terminal_rescue::restore();
+  // A stop leaves the command alone: it goes on after fg with the run.
+  if (const pid_t group = command_group; group > 0 && signal_number != SIGTSTP) {
+    ::kill(-group, SIGTERM);
+    ::kill(-group, SIGCONT);
+  }
   ::signal(signal_number, SIG_DFL);
   sigset_t just_this;
   sigemptyset(&just_this);
@@ -146,6 +152,14 @@ bool take_resumed() {
   if (resumed == 0) return false;
   resumed = 0;
   return true;
+}
+
+void command_started(pid_t group) {
+  command_group = group;
+}
+
+void command_ended() {
+  command_group = 0;
 }
 
 void end_by_arrived_signal() {

@@ -8,6 +8,8 @@
 // SIGABRT...) puts the terminal back and ends it at once.
 #pragma once
 
+#include <sys/types.h>
+
 #include <csignal>
 
 namespace pmdc {
@@ -41,6 +43,11 @@ int arrived_signal();
 
 // Throws ProgramStop with the signal's exit code once one has arrived.
 void stop_if_signalled();
+
+// The process group of a printer command while it runs: a way out that
+// cannot wait (a second signal, a fault) ends it too.
+void command_started(pid_t group);
+void command_ended();
 
 // Ends the process by the signal that arrived, with its default action (the
 // status a shell shows, a core dump where enabled); returns when none did.

@@ -467,6 +467,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // A fault of the program's own is not gone on from.
                       EndingCase{"abort", SIGABRT, "terminal", "out.prn"},
                       EndingCase{"quit_while_a_command_prints", SIGQUIT, "none", "|sleep 1000"},
+                      // A fault cannot wait for the command: it is ended all the same.
+                      EndingCase{"abort_while_a_command_prints", SIGABRT, "none", "|sleep 1000"},
                       EndingCase{"user_1_while_a_command_prints", SIGUSR1, "none", "|sleep 1000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
