@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "chart/curves.h"
+#include "motor/extended.h"
 #include "motor/thermal.h"
 
 namespace pmdc {
@@ -20,10 +21,9 @@ std::optional<std::uint16_t> limit_column(const CHARTCONTEXT& context, const Mot
     return std::nullopt;
   }
   // As DRAWSCALEDVECTOR places a current.
-  const auto SCALEX = static_cast<double>(static_cast<long double>(context.MAXX - context.MINX) /
-                                          context.SCALEAMPS);
-  return static_cast<std::uint16_t>(context.MINX +
-                                    round_to_word(static_cast<long double>(limit->AMPS) * SCALEX));
+  const auto SCALEX =
+      static_cast<double>(static_cast<Extended>(context.MAXX - context.MINX) / context.SCALEAMPS);
+  return static_cast<std::uint16_t>(context.MINX + round_to_word(Extended{limit->AMPS} * SCALEX));
 }
 
 void DRAWLIMITLINE(const CHARTCONTEXT& context, GRAPHICS::Raster& raster, const MotorState& motor,

@@ -64,6 +64,10 @@ class RoundedExtended {
   long double value() const { return v_; }
 
   friend RoundedExtended operator-(RoundedExtended a) { return RoundedExtended(-a.v_); }
+  RoundedExtended& operator+=(RoundedExtended b) { return *this = RoundedExtended(v_ + b.v_); }
+  RoundedExtended& operator-=(RoundedExtended b) { return *this = RoundedExtended(v_ - b.v_); }
+  RoundedExtended& operator*=(RoundedExtended b) { return *this = RoundedExtended(v_ * b.v_); }
+  RoundedExtended& operator/=(RoundedExtended b) { return *this = RoundedExtended(v_ / b.v_); }
 
  private:
   long double v_ = 0;

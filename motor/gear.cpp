@@ -1,11 +1,12 @@
 // The gear's losses come off the torque; the speed is the ratio's alone.
 #include "motor/gear.h"
 
+#include "motor/extended.h"
 #include "motor/operating_point.h"
 
 namespace pmdc {
 
-using X = long double;
+using X = Extended;
 
 ShaftPoint output_shaft(const Gear& gear, const OperatingPoint& point) {
   ShaftPoint shaft;

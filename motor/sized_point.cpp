@@ -1,5 +1,7 @@
 #include "motor/sized_point.h"
 
+#include "motor/extended.h"
+
 namespace pmdc {
 
 SizedPoint sized_point(const MotorState& motor, const OperatingPoint& point) {
@@ -16,8 +18,7 @@ SizedPoint sized_point(const MotorState& motor, const OperatingPoint& point,
   PointHeat heat;
   heat.winding_C = winding_C;
   if (winding_C) heat.resistance_ohm = static_cast<double>(resistance_at(motor, *winding_C));
-  heat.percent_of_limit =
-      static_cast<double>(100.0L * static_cast<long double>(point.AMPS) / limit->AMPS);
+  heat.percent_of_limit = static_cast<double>(Extended{100.0L} * point.AMPS / limit->AMPS);
   heat.continuous = winding_C.has_value() && point.AMPS <= limit->AMPS;
   sized.heat = heat;
   return sized;

@@ -17,7 +17,7 @@
 namespace pmdc {
 namespace {
 
-using X = long double;
+using X = Extended;
 
 // The factor from the reference temperature to T of a linear coefficient.
 X linear(X per_K, X reference_C, X T) {
@@ -100,12 +100,12 @@ SteadyPoint point_at_temperature(const MotorState& m, Load load, double value, d
 
 }  // namespace
 
-long double resistance_at(const MotorState& m, double T) {
+Extended resistance_at(const MotorState& m, double T) {
   const Winding& w = m.winding;
   return reference_resistance(m) * linear(w.copper_per_K, w.reference_C, T);
 }
 
-long double magnet_factor(const MotorState& m, double T) {
+Extended magnet_factor(const MotorState& m, double T) {
   const Winding& w = m.winding;
   return linear(w.magnet_per_K, w.reference_C, T) / linear(w.magnet_per_K, w.reference_C, w.at_C);
 }
@@ -136,8 +136,8 @@ std::optional<ContinuousLimit> continuous_limit(const MotorState& m) {
   const ThermalLimit& t = *m.thermal;
   ContinuousLimit limit;
   const X hot_resistance = resistance_at(m, t.max_winding_C);
-  limit.thermal_AMPS = static_cast<double>(
-      sqrtl((X{t.max_winding_C} - t.ambient_C) / (X{t.resistance_K_per_W} * hot_resistance)));
+  limit.thermal_AMPS = static_cast<double>(extended_sqrt(
+      (X{t.max_winding_C} - t.ambient_C) / (X{t.resistance_K_per_W} * hot_resistance)));
   limit.AMPS = limit.thermal_AMPS;
   limit.winding_C = t.max_winding_C;
   if (t.nominal_current_A && *t.nominal_current_A < limit.thermal_AMPS) {

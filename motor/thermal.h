@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "motor/extended.h"
 #include "motor/operating_point.h"
 #include "motor/winding.h"
 
@@ -15,8 +16,8 @@ struct MotorState;
 
 // The resistance of the winding at T, and the factor KE and KT carry there,
 // from the motor's own values at Winding::at_C.
-long double resistance_at(const MotorState& motor, double T);
-long double magnet_factor(const MotorState& motor, double T);
+Extended resistance_at(const MotorState& motor, double T);
+Extended magnet_factor(const MotorState& motor, double T);
 
 // The motor with its winding at T: RC, KE and KT moved there, at_C = T.
 // The envelope is left for the caller to compute. Precondition: the

@@ -75,6 +75,11 @@ std::string generated_description(Generator& g) {
     text += "no_load_current = \"" + text_of(g.between(0.005, 2)) + " A\"\n";
   }
   text += "viscous_damping = \"" + text_of(g.between(0.0001, 0.5)) + " mN*m*s/rad\"\n";
+  // Every other one with the winding's heat: the chart draws its continuous limit.
+  if (g.next() % 2) {
+    text += "thermal_resistance = \"" + text_of(g.between(1, 40)) + " K/W\"\n";
+    text += "max_winding_temperature = \"" + text_of(g.between(80, 180)) + " degC\"\n";
+  }
   return text;
 }
 
