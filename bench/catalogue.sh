@@ -47,7 +47,12 @@ median() {
 catalogue() { "$PMDC" --compare --csv "$DIR/table.csv" ./*.toml 2>/dev/null; }
 read_them() { cat ./*.toml >/dev/null; }
 processes() {
-  for f in $(ls | head -n "$SAMPLE"); do "$PMDC" --report "$f" >/dev/null 2>&1; done
+  n=0
+  for f in ./*.toml; do
+    [ "$n" -lt "$SAMPLE" ] || break
+    "$PMDC" --report "$f" >/dev/null 2>&1
+    n=$((n + 1))
+  done
 }
 echo "catalogue.sh: $N motors, $REPS runs of each" >&2
 CAT_T=$(median read_them)

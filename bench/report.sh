@@ -272,7 +272,8 @@ CPU=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -
     cat "$SCRATCH/summaries.txt"
   fi
   if [ -s "$SCRATCH/catalogue.md" ]; then
-    echo
+    # The raster summaries end in an empty line of their own.
+    [ -s "$SCRATCH/summaries.txt" ] || echo
     cat "$SCRATCH/catalogue.md"
   fi
 } >"$OUT"
