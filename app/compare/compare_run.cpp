@@ -52,17 +52,28 @@ std::vector<ChartedMotor> charted(const std::vector<ComparedMotor>& motors) {
   return shown;
 }
 
-// Torque loads; one behind a gear where the command line's gear sets the
-// same motor torque for every motor.
-std::vector<TorqueMarker> markers(const Options& options) {
+// Torque loads; one at the output shaft where every motor drawn has the
+// same gear, so that the load is one motor torque for all of them.
+std::vector<TorqueMarker> markers(const Options& options, const std::vector<ChartedMotor>& motors) {
   std::vector<TorqueMarker> shown;
   for (const LoadRequest& load : options.at) {
     if (load.load != Load::torque) continue;
     if (!load.output) {
       shown.push_back({load.value, printable(load.text)});
-    } else if (options.gear) {
-      shown.push_back({motor_torque_for_output(*options.gear, load.value), printable(load.text)});
+      continue;
     }
+    std::optional<double> INOZ;
+    bool common = true;
+    for (const ChartedMotor& m : motors) {
+      if (!m.motor->gear) {
+        common = false;
+        break;
+      }
+      const double here = motor_torque_for_output(*m.motor->gear, load.value);
+      common = common && (!INOZ || *INOZ == here);
+      INOZ = here;
+    }
+    if (common && INOZ) shown.push_back({*INOZ, printable(load.text)});
   }
   return shown;
 }
@@ -137,7 +148,7 @@ int run_comparison(Machine& machine, const Options& options, ResultOutputs& outp
                    "pmdc: the chart shows the first %zu of %zu motors; --report lists them all\n",
                    shown.size(), computed);
     }
-    const int chart_code = show_chart(machine, settings, shown, markers(options));
+    const int chart_code = show_chart(machine, settings, shown, markers(options, shown));
     return code != 0 ? code : chart_code;
   } catch (const ProgramStop& stop) {
     return stop.code;

@@ -19,6 +19,7 @@
 #include "motor/solver.h"
 #include "tests/app/json_reader.h"
 #include "tests/app/results_rig.h"
+#include "tests/support/png_decode.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/worked_motor.h"
 
@@ -344,6 +345,33 @@ TEST(CompareChart, the_chart_waits_for_a_key_and_p_prints_it) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.console.output(), "P : Print graphics on your printer.\n\n");
   }
+}
+
+TEST(CompareChart, a_load_behind_the_gear_is_marked_at_the_motor_torque_it_asks) {
+  // --gear 10:80: 100 In*Oz at the output shaft asks 100 / (10 * 0.8) =
+  // 12.5 In*Oz of the motor. The worked motor alone sets the torque axis
+  // to 13 divisions of 4 = 52 In*Oz over 520 columns: column 60 + 125.
+  TempDir dir;
+  const std::string a = dir.file("a.dat", "12\n5\n2\n0.5\n2\n");
+  const Result<ParsedOptions> parsed =
+      parse_options({"--compare", "--gear", "10:80", "--at", "output_torque=100", a});
+  ASSERT_TRUE(parsed.ok());
+  testing::MachineRig rig("x");
+  ResultOutputs outputs;
+  ASSERT_TRUE(outputs.open(parsed->options).ok());
+  Settings settings;
+  settings.screenshot = dir.path("shot.png");
+  EXPECT_EQ(run_pmdc(rig.machine, parsed->options, outputs, settings), 0);
+  const testing::IndexedPng shot = testing::decode_indexed_png(*settings.screenshot);
+  ASSERT_EQ(shot.width, 640u);
+  const auto white_in_column = [&shot](int x) {
+    int white = 0;
+    for (int y = 41; y < 440; ++y)
+      white += shot.pixels[static_cast<std::size_t>(y * 640 + x)] == 15;
+    return white;
+  };
+  EXPECT_GT(white_in_column(185), 100);
+  EXPECT_LT(white_in_column(184), 20);
 }
 
 TEST(CompareChart, the_read_out_gives_every_motor_s_point_at_the_torque_under_the_pointer) {
