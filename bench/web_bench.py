@@ -119,7 +119,8 @@ def main():
         "# The web page: speed and size",
         "",
         f"Written by `bench/web_bench.py` ({datetime.date.today()}, {version}, headless, "
-        f"{os.cpu_count()} cores); medians of {LOADS} fresh loads each and {len(redraw)} redraws.",
+        f"{os.cpu_count()} cores, load average {os.getloadavg()[0]:.1f} at the end); medians of "
+        f"{LOADS} fresh loads each and {len(redraw)} redraws.",
         "",
         "| measure | median | aim |",
         "| --- | --- | --- |",
