@@ -217,6 +217,7 @@
 
   function update() {
     showKtInUse();
+    $("datasheet-rows").hidden = !usingDatasheet();
     for (const key of PARAMETERS) $(key).disabled = usingDatasheet() || (key === "KT" && $("KE").value !== "");
     const fields = readFields();
     if (!evaluate(fields)) return;
