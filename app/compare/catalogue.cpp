@@ -149,6 +149,45 @@ Table table_of(const std::vector<ComparedMotor>& motors, const std::vector<LoadR
   return table;
 }
 
+// The length of the UTF-8 sequence at text[i], or 0 where none starts.
+std::size_t utf8_length(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  if (lead < 0x80) return 1;
+  const std::size_t n = lead >= 0xC2 && lead <= 0xDF   ? 2
+                        : lead >= 0xE0 && lead <= 0xEF ? 3
+                        : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                       : 0;
+  if (n == 0 || i + n > text.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  }
+  // No overlong three- or four-byte forms, no surrogates, nothing past U+10FFFF.
+  const unsigned char second = byte(i + 1);
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+      (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
+    return 0;
+  }
+  return n;
+}
+
+// JSON is UTF-8: a file name in another encoding keeps its other bytes,
+// each byte that starts no character becoming U+FFFD.
+std::string as_utf8(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = utf8_length(text, i);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      out.append(text.substr(i, n));
+      i += n;
+    }
+  }
+  return out;
+}
+
 std::vector<std::string> texts_of(const ComparedMotor& m) {
   return {m.name, m.file, m.failed() ? "failed" : "ok", m.failure};
 }
@@ -215,7 +254,7 @@ std::string catalogue_json(const std::vector<ComparedMotor>& motors,
     const std::vector<std::string> texts = texts_of(motors[r]);
     for (std::size_t i = 0; i < texts.size(); ++i) {
       out += json_string(TEXT_KEYS[i]) + ": ";
-      out += i == MESSAGE_KEY && !motors[r].failed() ? "null" : json_string(texts[i]);
+      out += i == MESSAGE_KEY && !motors[r].failed() ? "null" : json_string(as_utf8(texts[i]));
       out += ", ";
     }
     const std::vector<Cell>& row = table.rows[r];

@@ -217,6 +217,19 @@ TEST(Compare, names_that_need_quoting_are_quoted) {
   EXPECT_EQ(split(run.out, "\r\n")[1].rfind(quoted + "," + quoted + ",ok,,", 0), 0u);
 }
 
+TEST(Compare, the_json_catalogue_stays_utf_8_whatever_the_file_names) {
+  TempDir dir;
+  // Latin-1 "moteur \xE9" and a valid UTF-8 "\xC3\xA9".
+  const std::string latin = dir.file("moteur-\xE9.dat", "12\n5\n2\n0.5\n2\n");
+  const std::string utf8 = dir.file("moteur-\xC3\xA9.dat", "12\n5\n2\n0.5\n2\n");
+  const ResultsRun run({"--compare", "--json", "-", latin, utf8}, "");
+  ASSERT_EQ(run.code, 0);
+  const JsonValue rows = json_of(run.out);
+  ASSERT_EQ(rows.items.size(), 2u);
+  EXPECT_EQ(rows.items[0]["file"].text, dir.path("moteur-\xEF\xBF\xBD.dat"));
+  EXPECT_EQ(rows.items[1]["file"].text, utf8);
+}
+
 TEST(SideBySide, three_motors_a_block_each_number_as_its_single_report_shows_it) {
   ThreeMotors m;
   const ResultsRun run({"--compare", "--report", "--at", "torque=30", m.a, m.b, m.c, m.a},
@@ -364,10 +377,9 @@ TEST(CompareChart, a_load_behind_the_gear_is_marked_at_the_motor_torque_it_asks)
   EXPECT_EQ(run_pmdc(rig.machine, parsed->options, outputs, settings), 0);
   const testing::IndexedPng shot = testing::decode_indexed_png(*settings.screenshot);
   ASSERT_EQ(shot.width, 640u);
-  const auto white_in_column = [&shot](int x) {
+  const auto white_in_column = [&shot](std::size_t x) {
     int white = 0;
-    for (int y = 41; y < 440; ++y)
-      white += shot.pixels[static_cast<std::size_t>(y * 640 + x)] == 15;
+    for (std::size_t y = 41; y < 440; ++y) white += shot.pixels[y * 640 + x] == 15;
     return white;
   };
   EXPECT_GT(white_in_column(185), 100);
