@@ -193,8 +193,12 @@ std::vector<std::string> texts_of(const ComparedMotor& m) {
 }
 
 // RFC 4180: a field with a comma, a quote or a line end is quoted, its
-// quotes doubled.
-std::string csv_field(const std::string& text) {
+// quotes doubled. A name is outside text: one a spreadsheet would take for
+// a formula gets an apostrophe first, so opening the table runs nothing.
+std::string csv_field(const std::string& raw) {
+  const bool formula =
+      !raw.empty() && std::string_view("=+-@\t\r").find(raw.front()) != std::string_view::npos;
+  const std::string text = formula ? "'" + raw : raw;
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string out = "\"";
   for (const char c : text) {

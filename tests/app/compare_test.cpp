@@ -217,6 +217,19 @@ TEST(Compare, names_that_need_quoting_are_quoted) {
   EXPECT_EQ(split(run.out, "\r\n")[1].rfind(quoted + "," + quoted + ",ok,,", 0), 0u);
 }
 
+TEST(Compare, a_name_a_spreadsheet_would_run_as_a_formula_is_kept_as_text) {
+  TempDir dir;
+  const std::string motor = dir.file("m.toml",
+                                     "name = \"=HYPERLINK(\\\"x\\\")\"\n"
+                                     "voltage = \"12 V\"\n"
+                                     "terminal_resistance = \"2 Ohm\"\n"
+                                     "torque_constant = \"47.75 mN*m/A\"\n"
+                                     "friction_torque = \"14 mN*m\"\n");
+  const ResultsRun run({"--compare", "--csv", "-", motor}, "");
+  ASSERT_EQ(run.code, 0) << run.out;
+  EXPECT_EQ(split(run.out, "\r\n")[1].rfind("\"'=HYPERLINK(\"\"x\"\")\",", 0), 0u) << run.out;
+}
+
 TEST(Compare, the_json_catalogue_stays_utf_8_whatever_the_file_names) {
   TempDir dir;
   // Latin-1 "moteur \xE9" and a valid UTF-8 "\xC3\xA9".
