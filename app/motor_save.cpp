@@ -18,24 +18,6 @@
 namespace pmdc {
 namespace {
 
-std::string_view field_name(MotorField field) {
-  switch (field) {
-    case MotorField::VS:
-      return "VS";
-    case MotorField::KE:
-      return "KE";
-    case MotorField::KT:
-      return "KT";
-    case MotorField::FS:
-      return "FS";
-    case MotorField::FD:
-      return "FD";
-    case MotorField::RC:
-      return "RC";
-  }
-  return {};
-}
-
 // The file as a later run reads it: each line by the rules of a typed
 // value, then the model. Rounded to the field's fifteen digits, a value
 // near the largest double reads back as no number, and an extreme motor

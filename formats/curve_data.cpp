@@ -62,7 +62,7 @@ std::string json_number(double value) {
   return std::isfinite(value) ? shortest_number(value) : "null";
 }
 
-std::string json_string(const std::string& text) {
+std::string json_string(std::string_view text) {
   std::string out = "\"";
   for (const char c : text) {
     if (c == '"' || c == '\\') {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "motor/described_motor.h"
@@ -54,7 +55,7 @@ std::vector<TableField> point_fields(const SizedPoint& point);
 
 // JSON's forms: a string quoted and escaped, a number in its shortest form
 // or null (JSON has no infinity or NaN).
-std::string json_string(const std::string& text);
+std::string json_string(std::string_view text);
 std::string json_number(double value);
 
 }  // namespace pmdc

@@ -34,6 +34,24 @@ std::string read_data_line(ByteSource& bytes) {
   return line;
 }
 
+const char* field_name(MotorField field) {
+  switch (field) {
+    case MotorField::VS:
+      return "VS";
+    case MotorField::KE:
+      return "KE";
+    case MotorField::KT:
+      return "KT";
+    case MotorField::FS:
+      return "FS";
+    case MotorField::FD:
+      return "FD";
+    case MotorField::RC:
+      return "RC";
+  }
+  return "";
+}
+
 bool must_be_above_zero(MotorField field) {
   return field != MotorField::FS && field != MotorField::FD;
 }

@@ -43,6 +43,8 @@ enum class MotorField { VS, KE, KT, FS, FD, RC };
 // Zero is refused for these (a voltage, a constant, a resistance); the
 // frictions may be zero.
 bool must_be_above_zero(MotorField field);
+// The field's name as messages and the page's fields give it: "VS" .. "RC".
+const char* field_name(MotorField field);
 // The supply voltage is never solved: a blank one cannot stand.
 bool can_be_solved(MotorField field);
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/curve_data.h"
 #include "web/entry_page.h"
 #include "web/session.h"
 
@@ -20,7 +21,7 @@ const char* pmdc_describe(const char* text) {
   json.pop_back();
   json += ",\"warnings\":[";
   for (std::size_t i = 0; i < warnings.size(); ++i) {
-    json += (i ? "," : "") + pmdc::web::json_text(warnings[i]);
+    json += (i ? "," : "") + pmdc::json_string(warnings[i]);
   }
   return hand_back(json + "]}");
 }

@@ -9,6 +9,7 @@
 #include "chart/chart_context.h"
 #include "chart/curve_table.h"
 #include "chart/display_init.h"
+#include "formats/curve_data.h"
 #include "formats/data_file.h"
 #include "formats/field_rules.h"
 #include "formats/numeric_syntax.h"
@@ -22,24 +23,6 @@
 namespace pmdc::web {
 namespace {
 
-const char* field_key(MotorField field) {
-  switch (field) {
-    case MotorField::VS:
-      return "VS";
-    case MotorField::KE:
-      return "KE";
-    case MotorField::KT:
-      return "KT";
-    case MotorField::FS:
-      return "FS";
-    case MotorField::FD:
-      return "FD";
-    case MotorField::RC:
-      return "RC";
-  }
-  return "";
-}
-
 std::string field_text(const Fields& fields, const std::string& key) {
   const auto found = fields.find(key);
   return found == fields.end() ? std::string() : found->second;
@@ -50,7 +33,7 @@ std::string field_text(const Fields& fields, const std::string& key) {
 void take_parameters(const Fields& fields, MotorState& motor, PageState& state) {
   DataFileFields order;
   while (const std::optional<MotorField> field = order.next()) {
-    const char* key = field_key(*field);
+    const char* key = field_name(*field);
     const Result<TypedValue> typed = check_typed_value(*field, field_text(fields, key));
     if (!typed) state.refusals[key] = typed.error();
     order.take(motor, typed ? typed->value : 1, typed ? typed->blank : false);
@@ -170,30 +153,13 @@ bool ChartPicture::draw(const MotorState& motor) {
   return true;
 }
 
-std::string json_text(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
 namespace {
 
 std::string quantity_json(const ReportQuantity& q) {
   std::string out = "[";
-  out += json_text(report_number(q.value));
+  out += json_string(report_number(q.value));
   out += ',';
-  out += json_text(q.unit);
+  out += json_string(q.unit);
   return out + "]";
 }
 
@@ -205,7 +171,7 @@ std::string rows_json(const std::vector<ReportRow>& rows) {
          {std::pair{"{\"name\":", row.name}, std::pair{",\"what\":", row.what},
           std::pair{",\"source\":", row.source}}) {
       out += key;
-      out += json_text(text);
+      out += json_string(text);
     }
     out += ",\"value\":";
     out += quantity_json(row.value);
@@ -226,9 +192,9 @@ std::string state_json(const PageState& state, bool drawn) {
   const char* separator = "";
   for (const auto& [key, line] : state.refusals) {
     out += separator;
-    out += json_text(key);
+    out += json_string(key);
     out += ':';
-    out += json_text(line);
+    out += json_string(line);
     separator = ",";
   }
   out += "},\"points\":";
@@ -236,7 +202,7 @@ std::string state_json(const PageState& state, bool drawn) {
   out += ",\"complete\":";
   out += state.complete ? "true" : "false";
   out += ",\"failure\":";
-  out += state.failure ? json_text(*state.failure) : "null";
+  out += state.failure ? json_string(*state.failure) : "null";
   out += ",\"drawn\":";
   out += drawn ? "true" : "false";
   if (state.motor) {
@@ -252,7 +218,7 @@ std::string point_json(const MotorState& motor, int x) {
   const std::optional<double> AMPS = current_under_column(make_chart_context(motor), motor, x);
   if (!AMPS) return "null";
   std::string out = "{\"summary\":";
-  out += json_text(operating_point_summary(operating_point(motor, *AMPS)));
+  out += json_string(operating_point_summary(operating_point(motor, *AMPS)));
   return out + "}";
 }
 

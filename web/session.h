@@ -63,9 +63,6 @@ class ChartPicture {
   std::vector<std::uint8_t> rgba_;
 };
 
-// A JSON string holding text.
-std::string json_text(std::string_view text);
-
 // Everything the page shows for one state, as one JSON document.
 std::string state_json(const PageState& state, bool drawn);
 
