@@ -173,14 +173,14 @@ std::size_t number_length(std::string_view text, int& significant) {
 
 // strtod and strtold, not from_chars: the browser build's C++ library has
 // none for floating point. The program never changes the C locale, so the
-// point is '.'.
+// point is '.'. A longer number is held to the extended format's digits.
 std::optional<long double> parsed(std::string_view number, bool extended) {
   const std::string text(number);
   char* end = nullptr;
   const long double value = extended ? std::strtold(text.c_str(), &end)
                                      : static_cast<long double>(std::strtod(text.c_str(), &end));
   if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
+  return extended_value(Extended{value});
 }
 
 // Outside text in double quotes. Appended, not concatenated: g++ 12 warns
@@ -339,7 +339,7 @@ Result<long double> read_quantity(std::string_view text, Dimension wanted) {
   }
   const Result<Unit> unit = unit_for(unit_text, wanted);
   if (!unit) return Failure{unit.error()};
-  return *value * unit->factor;
+  return extended_value(Extended{*value} * unit->factor);
 }
 
 Result<DescriptionReading> read_motor_description(std::string_view text) {

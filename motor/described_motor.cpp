@@ -12,7 +12,7 @@
 namespace pmdc {
 namespace {
 
-using X = long double;
+using X = Extended;
 
 struct Constant {
   X si = 0;
@@ -22,11 +22,11 @@ struct Constant {
 // KE in V*s/rad; the torque constant is its other name.
 std::optional<Constant> back_emf(const DescribedMotor& d) {
   if (d.back_emf_constant) return Constant{*d.back_emf_constant};
-  if (d.speed_constant) return Constant{1.0L / *d.speed_constant};
+  if (d.speed_constant) return Constant{X{1.0L} / *d.speed_constant};
   if (d.torque_constant) return Constant{*d.torque_constant, Source::from_kt};
   if (d.no_load_speed && d.no_load_current) {
-    return Constant{(*d.voltage - *d.terminal_resistance * *d.no_load_current) / *d.no_load_speed,
-                    Source::from_no_load};
+    const X VS = *d.voltage, RC = *d.terminal_resistance;
+    return Constant{(VS - RC * *d.no_load_current) / *d.no_load_speed, Source::from_no_load};
   }
   return std::nullopt;
 }
@@ -82,13 +82,16 @@ Result<std::optional<X>> winding_to_ambient(const DescribedMotor& d) {
   if (stages && d.thermal_resistance) {
     return Failure{"give thermal_resistance or its two stages, not both"};
   }
-  if (!stages) return d.thermal_resistance;
+  if (!stages) {
+    if (!d.thermal_resistance) return std::optional<X>{};
+    return std::optional<X>(*d.thermal_resistance);
+  }
   if (!d.thermal_resistance_winding_housing || !d.thermal_resistance_housing_ambient) {
     return Failure{
         "thermal_resistance_winding_housing and thermal_resistance_housing_ambient go "
         "together: the winding's heat flows through both"};
   }
-  return std::optional<X>(*d.thermal_resistance_winding_housing +
+  return std::optional<X>(X{*d.thermal_resistance_winding_housing} +
                           *d.thermal_resistance_housing_ambient);
 }
 
@@ -212,10 +215,10 @@ DescribedMotor description_of(const MotorState& m, const std::string& name) {
   d.name = name;
   d.voltage = m.VS;
   d.terminal_resistance = m.RC;
-  d.torque_constant = X{m.KT} * NM_PER_INOZ;
-  d.back_emf_constant = X{m.KE} * VS_PER_RAD_PER_V_PER_KRPM;
-  d.friction_torque = X{m.FS} * NM_PER_INOZ;
-  d.viscous_damping = X{m.FD} * NMS_PER_RAD_PER_INOZ_PER_KRPM;
+  d.torque_constant = extended_value(X{m.KT} * NM_PER_INOZ);
+  d.back_emf_constant = extended_value(X{m.KE} * VS_PER_RAD_PER_V_PER_KRPM);
+  d.friction_torque = extended_value(X{m.FS} * NM_PER_INOZ);
+  d.viscous_damping = extended_value(X{m.FD} * NMS_PER_RAD_PER_INOZ_PER_KRPM);
   describe_heat(m, d);
   return d;
 }
@@ -233,7 +236,7 @@ void add_row(std::vector<CheckRow>& rows, const DescribedMotor::Value& listed, X
              CheckRow row) {
   if (!listed) return;
   row.listed = *listed;
-  row.computed = computed;
+  row.computed = extended_value(computed);
   // A listed zero is met only by a zero.
   row.deviation_percent = *listed == 0
                               ? (computed == 0 ? 0.0 : HUGE_VAL)
@@ -247,20 +250,20 @@ std::vector<CheckRow> datasheet_check(const DescribedMotor& d, const MotorState&
   const X KE = X{m.KE} * VS_PER_RAD_PER_V_PER_KRPM;
   const X KT = X{m.KT} * NM_PER_INOZ;
   const X FD = X{m.FD} * NMS_PER_RAD_PER_INOZ_PER_KRPM;
-  const X RC = m.RC;
+  const X RC{m.RC};
   std::vector<CheckRow> rows;
   using D = Dimension;
   add_row(rows, d.no_load_speed, X{m.MINRPM} * RAD_PER_S_PER_RPM,
           {"no-load speed", "no_load_speed", D::speed, 0, 0, 0, CONSTANT_CAUSE});
-  add_row(rows, d.no_load_current, m.MINAMPS,
+  add_row(rows, d.no_load_current, X{m.MINAMPS},
           {"no-load current", "no_load_current", D::current, 0, 0, 0, UNIT_CAUSE});
   add_row(rows, d.stall_torque, X{m.MAXINOZ} * NM_PER_INOZ,
           {"stall torque", "stall_torque", D::torque, 0, 0, 0, CONSTANT_CAUSE});
-  add_row(rows, d.stall_current, m.MAXAMPS,
+  add_row(rows, d.stall_current, X{m.MAXAMPS},
           {"stall current", "stall_current", D::current, 0, 0, 0, UNIT_CAUSE});
-  add_row(rows, d.max_efficiency, m.MAXEFF,
+  add_row(rows, d.max_efficiency, X{m.MAXEFF},
           {"max efficiency", "max_efficiency", D::ratio, 0, 0, 0, CONSTANT_CAUSE});
-  add_row(rows, d.max_efficiency_current, m.AMPEFF,
+  add_row(rows, d.max_efficiency_current, X{m.AMPEFF},
           {"max efficiency current", "max_efficiency_current", D::current, 0, 0, 0, UNIT_CAUSE});
   add_row(rows, d.max_output_power, X{m.MAXHP} * W_PER_HP,
           {"max output power", "max_output_power", D::power, 0, 0, 0, CONSTANT_CAUSE});
@@ -274,7 +277,7 @@ std::vector<CheckRow> datasheet_check(const DescribedMotor& d, const MotorState&
              CONSTANT_CAUSE});
   }
   if (d.back_emf_constant && d.speed_constant) {
-    add_row(rows, d.speed_constant, 1.0L / KE,
+    add_row(rows, d.speed_constant, X{1.0L} / KE,
             {"speed constant against KE", "speed_constant", D::speed_constant, 0, 0, 0,
              CONSTANT_CAUSE});
   }

@@ -49,6 +49,33 @@ inline long double to_extended_digits(long double v) {
   return v;
 }
 
+// v rounded to EXTENDED_DIGITS significant bits at compile time, for the
+// constants built from others: each step rounds as the x86 machine's
+// does. Positive normal values only, which is all the constants are.
+constexpr long double extended_constant(long double v) {
+  if constexpr (std::numeric_limits<long double>::digits == EXTENDED_DIGITS) {
+    return v;
+  } else {
+    constexpr long double top = 18446744073709551616.0L;  // 2^64
+    int scale = 0;
+    while (v >= top) v /= 2, ++scale;
+    while (v < top / 2) v *= 2, --scale;
+    const auto whole = static_cast<unsigned long long>(v);
+    const long double rest = v - static_cast<long double>(whole);
+    long double rounded = static_cast<long double>(whole);
+    if (rest > 0.5L || (rest == 0.5L && (whole & 1) != 0)) rounded += 1;
+    for (; scale > 0; --scale) rounded *= 2;
+    for (; scale < 0; ++scale) rounded /= 2;
+    return rounded;
+  }
+}
+constexpr long double extended_product(long double a, long double b) {
+  return extended_constant(a * b);
+}
+constexpr long double extended_quotient(long double a, long double b) {
+  return extended_constant(a / b);
+}
+
 // A long double held to EXTENDED_DIGITS significant bits.
 class RoundedExtended {
  public:
@@ -109,6 +136,14 @@ auto operator<=>(A a, B b) {
 
 using Extended = std::conditional_t<std::numeric_limits<long double>::digits == EXTENDED_DIGITS,
                                     long double, RoundedExtended>;
+
+// The value as a long double, every bit kept.
+inline long double extended_value(long double v) {
+  return v;
+}
+inline long double extended_value(RoundedExtended v) {
+  return v.value();
+}
 
 // The functions the model uses, correctly rounded in either form.
 inline long double extended_sqrt(long double v) {

@@ -69,9 +69,9 @@ struct Symbol {
   long double factor;
 };
 
-constexpr long double GRAM_FORCE = STANDARD_GRAVITY / 1000.0L;
-constexpr long double OUNCE_FORCE = OUNCE_KG * STANDARD_GRAVITY;
-constexpr long double POUND_FORCE = POUND_KG * STANDARD_GRAVITY;
+constexpr long double GRAM_FORCE = extended_quotient(STANDARD_GRAVITY, 1000.0L);
+constexpr long double OUNCE_FORCE = extended_product(OUNCE_KG, STANDARD_GRAVITY);
+constexpr long double POUND_FORCE = extended_product(POUND_KG, STANDARD_GRAVITY);
 
 // A datasheet's g, kg, oz and lb in a torque are the forces (g·cm is gf·cm).
 const Symbol SYMBOLS[] = {
@@ -86,14 +86,14 @@ const Symbol SYMBOLS[] = {
     {"lb", true, "", FORCE, POUND_FORCE},
     {"m", false, "cmuk", LENGTH, 1.0L},
     {"in", true, "", LENGTH, INCH_M},
-    {"ft", true, "", LENGTH, 12.0L * INCH_M},
+    {"ft", true, "", LENGTH, extended_product(12.0L, INCH_M)},
     {"s", false, "mu", TIME, 1.0L},
     {"min", true, "", TIME, SECONDS_PER_MINUTE},
     {"rad", true, "", ANGLE, 1.0L},
     {"rev", true, "", ANGLE, TWO_PI},
     {"r", false, "", ANGLE, TWO_PI},
     {"rpm", true, "", SPEED, RAD_PER_S_PER_RPM},
-    {"krpm", true, "", SPEED, RPM_PER_KRPM* RAD_PER_S_PER_RPM},
+    {"krpm", true, "", SPEED, extended_product(RPM_PER_KRPM, RAD_PER_S_PER_RPM)},
     {"A", false, "umk", CURRENT, 1.0L},
     {"V", false, "umk", VOLTAGE, 1.0L},
     {"Ohms", true, "mkM", RESISTANCE, 1.0L},
@@ -122,8 +122,8 @@ int prefix_power(char prefix) {
   }
 }
 
-long double power_of_ten(int power) {
-  long double value = 1;
+Extended power_of_ten(int power) {
+  Extended value = 1.0L;
   for (int i = 0; i < (power < 0 ? -power : power); ++i) value *= 10.0L;
   return value;
 }
@@ -132,7 +132,8 @@ Unit times(Unit a, const Unit& b, int sign) {
   for (std::size_t i = 0; i < a.exponents.of.size(); ++i) {
     a.exponents.of[i] = static_cast<std::int8_t>(a.exponents.of[i] + sign * b.exponents.of[i]);
   }
-  a.factor = sign > 0 ? a.factor * b.factor : a.factor / b.factor;
+  const Extended factor = a.factor;
+  a.factor = extended_value(sign > 0 ? factor * b.factor : factor / b.factor);
   a.kelvin = a.kelvin || b.kelvin;
   return a;
 }
@@ -171,8 +172,8 @@ std::optional<Unit> symbol_unit(std::string_view text, const char** name = nullp
     }
     if (!power) continue;
     Unit unit{s.exponents, s.factor, symbol == "K"};
-    if (*power < 0) unit.factor /= power_of_ten(*power);
-    if (*power > 0) unit.factor *= power_of_ten(*power);
+    if (*power < 0) unit.factor = extended_value(Extended{unit.factor} / power_of_ten(*power));
+    if (*power > 0) unit.factor = extended_value(Extended{unit.factor} * power_of_ten(*power));
     if (name) *name = s.text;
     return unit;
   }

@@ -19,25 +19,32 @@
 
 namespace pmdc {
 
+// Every constant here is held to the extended format's 64-bit significand,
+// each product and quotient rounded as x86 rounds it, whatever the width of
+// long double where it is compiled.
 // 2 pi rounded to a 64-bit significand: radians per revolution.
-inline constexpr long double TWO_PI = 6.283185307179586477L;
-inline constexpr long double INCH_M = 0.0254L;
-inline constexpr long double POUND_KG = 0.45359237L;
-inline constexpr long double OUNCE_KG = 0.028349523125L;   // a sixteenth of the pound
-inline constexpr long double STANDARD_GRAVITY = 9.80665L;  // m/s^2
+inline constexpr long double TWO_PI = extended_constant(6.283185307179586477L);
+inline constexpr long double INCH_M = extended_constant(0.0254L);
+inline constexpr long double POUND_KG = extended_constant(0.45359237L);
+// a sixteenth of the pound
+inline constexpr long double OUNCE_KG = extended_constant(0.028349523125L);
+inline constexpr long double STANDARD_GRAVITY = extended_constant(9.80665L);  // m/s^2
 inline constexpr long double SECONDS_PER_MINUTE = 60.0L;
-inline constexpr long double RAD_PER_S_PER_RPM = TWO_PI / SECONDS_PER_MINUTE;
+inline constexpr long double RAD_PER_S_PER_RPM = extended_quotient(TWO_PI, SECONDS_PER_MINUTE);
 inline constexpr long double RPM_PER_KRPM = 1000.0L;
 // Newton-metres in one inch-ounce (ounce-force at one inch).
-inline constexpr long double NM_PER_INOZ = OUNCE_KG * STANDARD_GRAVITY * INCH_M;
+inline constexpr long double NM_PER_INOZ =
+    extended_product(extended_product(OUNCE_KG, STANDARD_GRAVITY), INCH_M);
 // The mechanical horsepower, 550 foot pound-force per second, in watts.
-inline constexpr long double W_PER_HP = 550.0L * 12.0L * INCH_M * POUND_KG * STANDARD_GRAVITY;
+inline constexpr long double W_PER_HP = extended_product(
+    extended_product(extended_product(550.0L * 12.0L, INCH_M), POUND_KG), STANDARD_GRAVITY);
 
 // The program's units in SI: KE's volt per KRPM in V*s/rad, FD's inch-ounce
 // per KRPM in N*m*s/rad.
-inline constexpr long double VS_PER_RAD_PER_V_PER_KRPM = 1.0L / (RPM_PER_KRPM * RAD_PER_S_PER_RPM);
+inline constexpr long double VS_PER_RAD_PER_V_PER_KRPM =
+    extended_quotient(1.0L, extended_product(RPM_PER_KRPM, RAD_PER_S_PER_RPM));
 inline constexpr long double NMS_PER_RAD_PER_INOZ_PER_KRPM =
-    NM_PER_INOZ * VS_PER_RAD_PER_V_PER_KRPM;
+    extended_product(NM_PER_INOZ, VS_PER_RAD_PER_V_PER_KRPM);
 
 // Each conversion widens once and rounds once.
 inline double mnm_from_inoz(double inoz) {
@@ -108,8 +115,8 @@ Exponents reciprocal(const Exponents& exponents);
 // A unit as read: its exponents and how many SI units one of it is.
 struct Unit {
   Exponents exponents;
-  long double factor = 1;
-  bool kelvin = false;  // K stands in it: a temperature difference, never a temperature
+  long double factor = 1;  // held to the extended format's 64-bit significand
+  bool kelvin = false;     // K stands in it: a temperature difference, never a temperature
 };
 
 // Reads a unit as the makers print it: products written with ·, ., *, -

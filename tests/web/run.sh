@@ -12,7 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # The same generated motors through both builds of the check tool: the
-# lines must be the same text (see compare_check.py for the descriptions).
+# lines must be the same text, descriptions as well as motors.
 "$native/web/pmdc_web_check" "$motors" > "$work/native.txt" &
 native_check=$!
 node "$web/web/pmdc_web_check.js" "$motors" > "$work/web.txt"
