@@ -12,34 +12,21 @@ motor solved, the chart drawn and put on the canvas. Size: each file as
 gzip -9 sends it.
 """
 import datetime
-import functools
 import gzip
-import http.server
 import os
 import pathlib
 import statistics
 import sys
 import tempfile
-import threading
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "web"))
+from headless import chromium, serve  # noqa: E402 (beside the test that shares it)
+
 
 BUILD = pathlib.Path(sys.argv[1]).resolve()
 LOADS = int(sys.argv[2]) if len(sys.argv) > 2 else 25
 OUT = pathlib.Path(__file__).resolve().parent / "web.md"
-
-
-def browser(profile):
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for flag in ("--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile):
-        options.add_argument(flag)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
 
 def wait_for(driver, script):
@@ -50,21 +37,6 @@ def wait_for(driver, script):
             return value
         time.sleep(0.005)
     raise RuntimeError("timed out: " + script)
-
-
-def serve(folder):
-    class Handler(http.server.SimpleHTTPRequestHandler):
-        # .wasm as such, so that the browser compiles it as it streams in.
-        extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                          ".wasm": "application/wasm"}
-
-        def log_message(self, *args):
-            pass
-
-    handler = functools.partial(Handler, directory=str(folder))
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
 
 
 def first_chart(driver, page, empty, loads):
@@ -90,7 +62,7 @@ def main():
         empty = pathlib.Path(scratch) / "empty.html"
         empty.write_text("<!DOCTYPE html><title>empty</title><script>performance.mark('done')</script>")
         (BUILD / "hosted" / "empty.html").write_text(empty.read_text())
-        driver = browser(scratch + "/profile")
+        driver = chromium(scratch + "/profile")
         server = serve(BUILD / "hosted")
         redraw = []
         try:

@@ -9,17 +9,13 @@ must show the program's own lines beside their fields; downloads must hold
 the bytes the native program writes, or bytes worked out by hand.
 """
 import base64
-import functools
-import http.server
 import os
-import threading
 import pathlib
 import subprocess
 import sys
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
+from headless import chromium, serve
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
@@ -44,32 +40,8 @@ def native_run(data_file, answers, *options, name="motor.dat"):
     return shot.read_bytes()
 
 
-def serve(folder):
-    """The hosted page from a server on the loopback address, for the test's life."""
-    class Handler(http.server.SimpleHTTPRequestHandler):
-        # .wasm as such, so that the browser compiles it as it streams in.
-        extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                          ".wasm": "application/wasm"}
-
-        def log_message(self, *args):
-            pass
-
-    handler = functools.partial(Handler, directory=str(folder))
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
 def browser():
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for flag in ("--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--window-size=1400,1200",
-                 "--user-data-dir=" + str(WORK / "profile")):
-        options.add_argument(flag)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")  # Chromium refuses to run as root otherwise
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver = chromium(WORK / "profile", "--window-size=1400,1200")
     DOWNLOADS.mkdir(exist_ok=True)
     driver.execute_cdp_cmd("Page.setDownloadBehavior",
                            {"behavior": "allow", "downloadPath": str(DOWNLOADS)})
@@ -199,9 +171,12 @@ def main():
         typed = native_run("24\n7.5\n1.5\n0.2\n1.2\n", "x\n")
         differ = differing_pixels(driver, typed)
         check("the typed motor's canvas is the native screenshot", differ == 0, f"{differ} pixels differ")
-        wait_for(driver, "return location.hash.length > 1")
+        # The address is rewritten once typing pauses: wait for the whole motor
+        # in it, not for the first fields typed.
+        wanted = "#VS=24&KE=7.5&FS=1.5&FD=0.2&RC=1.2"
+        wait_for(driver, f"return location.hash === '{wanted}'")
         fragment = driver.execute_script("return location.hash")
-        check("the fragment follows the fields", fragment == "#VS=24&KE=7.5&FS=1.5&FD=0.2&RC=1.2", fragment)
+        check("the fragment follows the fields", fragment == wanted, fragment)
 
         # A blank KE (and KT) asks for one no-load point, as the dialogue does.
         open_page(driver, "VS=12&FS=2&FD=0.5&RC=2&V1=6&N1=1050")
