@@ -179,7 +179,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = std::string(dir).append("/").append(name);
     struct stat st {};
     if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) fail("a directory created");
-    if (file_size(path) != 125) fail("a saved file that is not 125 bytes");
+    // A name ending in .toml is saved as a motor description, of its own size.
+    const bool description =
+        name.size() > 5 && (name.ends_with(".toml") || name.ends_with(".TOML"));
+    if (description ? file_size(path) <= 0 : file_size(path) != 125) {
+      fail("a saved file that is not a data file of 125 bytes or a description");
+    }
     unlink(path.c_str());
   }
   return 0;
