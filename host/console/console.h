@@ -1,6 +1,8 @@
 // The text console and keyboard as the dialogue sees them.
 #pragma once
 
+#include <poll.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,6 +43,15 @@ class Console {
   // One key as a DOS code: an extended key gives 0 on one call and its second
   // code on the next. timeout_ms < 0 blocks until a key or the end of input.
   virtual KeyRead read_key(int timeout_ms) = 0;
+
+  // Waits up to timeout_ms (for ever when negative) until a key may be
+  // there or other_fd is readable, whichever comes first, and reads
+  // nothing: for waiting on the keyboard and another source at once. A
+  // console without a descriptor of its own waits for other_fd alone.
+  virtual void wait_for_key_or(int other_fd, int timeout_ms) {
+    pollfd other{other_fd, POLLIN, 0};
+    (void)::poll(&other, 1, timeout_ms);
+  }
 
   virtual bool is_terminal() const = 0;
 };

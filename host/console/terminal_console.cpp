@@ -124,11 +124,13 @@ void TerminalConsole::leave_raw() {
 // poll, with the signals we catch held back between the last look at the
 // flag and the start of the wait, so a Ctrl-C can never slip in between and
 // leave the wait blocked.
-int TerminalConsole::wait_for_input(int timeout_ms) {
-  pollfd waiting{in_fd_, POLLIN, 0};
+int TerminalConsole::wait_for_input(int timeout_ms, int other_fd) {
+  // A negative descriptor is skipped by poll: the input once it has ended.
+  pollfd waiting[2] = {{input_ended_ ? -1 : in_fd_, POLLIN, 0}, {other_fd, POLLIN, 0}};
+  const nfds_t count = other_fd < 0 ? 1 : 2;
   if (!handle_signals_) {
     check_interrupt();
-    return ::poll(&waiting, 1, timeout_ms);
+    return ::poll(waiting, count, timeout_ms);
   }
   const sigset_t held = caught_signal_set();
   sigset_t before;
@@ -138,7 +140,7 @@ int TerminalConsole::wait_for_input(int timeout_ms) {
     check_interrupt();
   }
   timespec limit{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1000000L};
-  const int ready = ::ppoll(&waiting, 1, timeout_ms < 0 ? nullptr : &limit, &before);
+  const int ready = ::ppoll(waiting, count, timeout_ms < 0 ? nullptr : &limit, &before);
   const int saved_errno = errno;
   ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   errno = saved_errno;
@@ -192,6 +194,17 @@ TerminalConsole::Fill TerminalConsole::fill(int timeout_ms) {
     buffer_.append(chunk, static_cast<std::size_t>(got));
     return Fill::data;
   }
+}
+
+void TerminalConsole::wait_for_key_or(int other_fd, int timeout_ms) {
+  check_interrupt();
+  if (!pending_keys_.empty()) return;
+  // Raw while waiting, as while reading: one key wakes the wait, and keys
+  // typed meanwhile are not echoed.
+  enter_raw();
+  (void)wait_for_input(timeout_ms, other_fd);
+  leave_raw();
+  check_interrupt();
 }
 
 std::optional<std::string> TerminalConsole::read_line() {

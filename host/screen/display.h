@@ -30,6 +30,10 @@ class WindowInput {
   // Handles the window's events for up to timeout_ms, returning once some
   // are appended. False once the window has been asked to close.
   virtual bool pump(int timeout_ms, std::deque<WindowEvent>& events) = 0;
+  // A descriptor that turns readable when events may be there to pump, so
+  // the window and the console can be waited on together; -1 when there
+  // is none, and pump does the waiting.
+  virtual int event_fd() const { return -1; }
 };
 
 class Display {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 
 #include "host/console/console.h"
 #include "host/console/dos_keys.h"
@@ -38,6 +39,9 @@ class ConsoleAndWindowKeys final : public KeySource {
  private:
   KeyEvent from_console(int timeout_ms);
   KeyEvent from_window(WindowInput& window, int timeout_ms);
+  // A key or event already gathered, or the end of the console's input
+  // when it is due.
+  std::optional<KeyEvent> take_pending();
   void take_console_code();
 
   Console& console_;

@@ -51,6 +51,7 @@ class WindowDisplay final : public Display, public WindowInput {
   bool pump(int timeout_ms, std::deque<WindowEvent>& events) override {
     return window_.pump(timeout_ms, events);
   }
+  int event_fd() const override { return window_.event_fd(); }
   void set_title(std::string_view title) override {
     title_ = title;
     window_.set_title(shown_title());

@@ -20,6 +20,7 @@ Result<SdlLibrary> load() {
   lib.bind("SDL_DestroyWindow", sdl.DestroyWindow);
   lib.bind("SDL_GetCurrentVideoDriver", sdl.GetCurrentVideoDriver);
   lib.bind("SDL_GetError", sdl.GetError);
+  lib.bind("SDL_GetWindowWMInfo", sdl.GetWindowWMInfo);
   lib.bind("SDL_InitSubSystem", sdl.InitSubSystem);
   lib.bind("SDL_PollEvent", sdl.PollEvent);
   lib.bind("SDL_QuitSubSystem", sdl.QuitSubSystem);

@@ -7,6 +7,8 @@
 
 #include "common/result.h"
 
+struct SDL_SysWMinfo;
+
 namespace pmdc::screen {
 
 // The SDL functions the window uses, looked up in the loaded library.
@@ -19,6 +21,8 @@ struct SdlLibrary {
   decltype(&SDL_DestroyWindow) DestroyWindow = nullptr;
   decltype(&SDL_GetCurrentVideoDriver) GetCurrentVideoDriver = nullptr;
   decltype(&SDL_GetError) GetError = nullptr;
+  // Declared by SDL_syswm.h, which brings in Xlib's macros.
+  SDL_bool (*GetWindowWMInfo)(SDL_Window*, SDL_SysWMinfo*) = nullptr;
   decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
   decltype(&SDL_PollEvent) PollEvent = nullptr;
   decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;

@@ -1,6 +1,7 @@
 #include "host/screen/sdl_window.h"
 
 #if __has_include(<X11/Xlib.h>)
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 // Xlib's own name for its int results would hide ours from here on.
@@ -125,9 +126,19 @@ void forgive_late_wakeups() {
   const XErrorHandlerFunction earlier = set(x_error);
   if (earlier != x_error) xlib_error_handler = earlier;
 }
+// The X connection the window's events arrive on.
+int event_descriptor(SDL_Window* window) {
+  SDL_SysWMinfo info{};
+  SDL_VERSION(&info.version);
+  if (!sdl().GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+  return info.info.x11.display ? ConnectionNumber(info.info.x11.display) : -1;
+}
 #else
 // Built without Xlib's headers: Xlib keeps its own handler.
 void forgive_late_wakeups() {}
+int event_descriptor(SDL_Window*) {
+  return -1;
+}
 #endif
 
 // SDL falls back to drivers that draw into memory when no display server
@@ -206,6 +217,7 @@ Status SdlWindow::open(const std::string& title, int width, int height) {
   sdl().SetWindowMinimumSize(window_, width, height);
   width_ = width;
   height_ = height;
+  event_fd_ = event_descriptor(window_);
   close_requested_ = false;
   sdl().StartTextInput();
   return {};
@@ -221,6 +233,7 @@ void SdlWindow::close() {
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
+  event_fd_ = -1;
   if (video_started_) sdl().QuitSubSystem(SDL_INIT_VIDEO);
   video_started_ = false;
 }

@@ -39,6 +39,9 @@ class SdlWindow {
   // first), appending the DOS codes of keys and the pointer's moves to
   // events. False once the window has been asked to close.
   bool pump(int timeout_ms, std::deque<WindowEvent>& events);
+  // The descriptor the window's events arrive on, or -1 (then pump
+  // waits for them itself).
+  int event_fd() const { return event_fd_; }
   void set_title(const std::string& title);
   bool close_requested() const { return close_requested_; }
 
@@ -49,6 +52,7 @@ class SdlWindow {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int width_ = 0, height_ = 0;
+  int event_fd_ = -1;
   vga::Rgb8 border_{};
   bool close_requested_ = false;
   bool video_started_ = false;
