@@ -46,11 +46,12 @@ class Console {
 
   // Waits up to timeout_ms (for ever when negative) until a key may be
   // there or other_fd is readable, whichever comes first, and reads
-  // nothing: for waiting on the keyboard and another source at once. A
-  // console without a descriptor of its own waits for other_fd alone.
-  virtual void wait_for_key_or(int other_fd, int timeout_ms) {
+  // nothing: for waiting on the keyboard and another source at once. True
+  // when either is ready. A console without a descriptor of its own waits
+  // for other_fd alone.
+  virtual bool wait_for_key_or(int other_fd, int timeout_ms) {
     pollfd other{other_fd, POLLIN, 0};
-    (void)::poll(&other, 1, timeout_ms);
+    return ::poll(&other, 1, timeout_ms) > 0;
   }
 
   virtual bool is_terminal() const = 0;

@@ -196,15 +196,16 @@ TerminalConsole::Fill TerminalConsole::fill(int timeout_ms) {
   }
 }
 
-void TerminalConsole::wait_for_key_or(int other_fd, int timeout_ms) {
+bool TerminalConsole::wait_for_key_or(int other_fd, int timeout_ms) {
   check_interrupt();
-  if (!pending_keys_.empty()) return;
+  if (!pending_keys_.empty()) return true;
   // Raw while waiting, as while reading: one key wakes the wait, and keys
   // typed meanwhile are not echoed.
   enter_raw();
-  (void)wait_for_input(timeout_ms, other_fd);
+  const int ready = wait_for_input(timeout_ms, other_fd);
   leave_raw();
   check_interrupt();
+  return ready > 0;
 }
 
 std::optional<std::string> TerminalConsole::read_line() {

@@ -2,14 +2,19 @@
 // extended key once, the pointer passed on, and the end of keys reported.
 #include "host/screen/key_source.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "host/console/terminal_console.h"
 #include "tests/support/scripted_console.h"
 
 namespace {
@@ -128,6 +133,77 @@ TEST_P(KeySource, reads_whole_keys_in_order_until_the_end) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeySource, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A window whose events come with a descriptor, as an X connection's do:
+// each byte written to it is one key code, there to pump once written.
+class DescriptorWindow final : public pmdc::Display, public pmdc::WindowInput {
+ public:
+  DescriptorWindow() { EXPECT_EQ(::pipe(fds_), 0); }
+  ~DescriptorWindow() override {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  DescriptorWindow(const DescriptorWindow&) = delete;
+  DescriptorWindow& operator=(const DescriptorWindow&) = delete;
+  bool open() override { return true; }
+  void close() override {}
+  void show(const pmdc::screen::Frame&) override {}
+  int refresh_ms() const override { return 20; }
+  WindowInput* window_input() override { return this; }
+  int event_fd() const override { return fds_[0]; }
+  bool pump(int timeout_ms, std::deque<WindowEvent>& events) override {
+    longest_pump_wait = std::max(longest_pump_wait, timeout_ms);
+    pollfd there{fds_[0], POLLIN, 0};
+    char c = 0;
+    while (::poll(&there, 1, 0) > 0 && ::read(fds_[0], &c, 1) == 1)
+      events.push_back(code(static_cast<std::uint8_t>(c)));
+    return true;
+  }
+  void type(char c) const { ASSERT_EQ(::write(fds_[1], &c, 1), 1); }
+
+  int longest_pump_wait = 0;  // a pump that waits holds up the console's keys
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+// The console on a pipe that stays open: silent until something is typed.
+struct PipeConsole {
+  int fds[2] = {-1, -1};
+  std::optional<pmdc::TerminalConsole> console;
+  PipeConsole() {
+    EXPECT_EQ(::pipe(fds), 0);
+    console.emplace(fds[0], STDOUT_FILENO, false);
+  }
+  ~PipeConsole() {
+    console.reset();
+    ::close(fds[0]);
+    ::close(fds[1]);
+  }
+  PipeConsole(const PipeConsole&) = delete;
+  PipeConsole& operator=(const PipeConsole&) = delete;
+  void type(const std::string& keys) const {
+    ASSERT_EQ(::write(fds[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+};
+
+// With a descriptor for the window the wait is on both sources at once:
+// neither source's key waits for the other's wait to end.
+TEST(KeySourceWithDescriptors, each_source_is_read_without_waiting_on_the_other) {
+  PipeConsole console;
+  DescriptorWindow window;
+  pmdc::ConsoleAndWindowKeys keys(*console.console, window);
+  console.type("p");
+  EXPECT_EQ(describe(keys.next(-1)), "key 112");
+  window.type('w');
+  EXPECT_EQ(describe(keys.next(-1)), "key 119");
+  window.type('a');
+  console.type("b");
+  EXPECT_EQ(describe(keys.next(-1)), "key 97");  // the window's first, as without
+  EXPECT_EQ(describe(keys.next(-1)), "key 98");
+  EXPECT_EQ(describe(keys.next(20)), "timeout");
+  EXPECT_EQ(window.longest_pump_wait, 0);
+}
 
 TEST(DosKeys, every_named_key_reads_back_as_itself) {
   for (int k = 0; k <= static_cast<int>(pmdc::NamedKey::f12); ++k) {

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -115,6 +116,26 @@ TEST(TerminalConsoleOnPipes, poll_with_no_key_waiting_times_out) {
   ::close(in.write_end);
   in.write_end = -1;
   EXPECT_EQ(console.read_key(0).kind, KeyRead::Kind::end);
+}
+
+// Waiting on the keyboard and a window's descriptor together: either one
+// being ready ends the wait, and an input that has ended is never ready
+// again (a wait that always returned would spin while the window is open).
+TEST(TerminalConsoleOnPipes, a_wait_with_another_source_ends_when_either_is_ready) {
+  Pipe in, out, other;
+  TerminalConsole console(in.read_end, out.write_end, false);
+  EXPECT_FALSE(console.wait_for_key_or(other.read_end, 0));
+  ASSERT_EQ(::write(other.write_end, "w", 1), 1);
+  EXPECT_TRUE(console.wait_for_key_or(other.read_end, 0));
+  char taken = 0;
+  ASSERT_EQ(::read(other.read_end, &taken, 1), 1);
+  ASSERT_EQ(::write(in.write_end, "p", 1), 1);
+  EXPECT_TRUE(console.wait_for_key_or(other.read_end, 0));
+  EXPECT_EQ(console.read_key(0).code, 'p');  // the wait read nothing
+  ::close(in.write_end);
+  in.write_end = -1;
+  EXPECT_EQ(console.read_key(0).kind, KeyRead::Kind::end);
+  EXPECT_FALSE(console.wait_for_key_or(other.read_end, 0));
 }
 
 TEST(TerminalConsoleOnPipes, overlong_lines_are_cut_and_endless_ones_end_the_input) {
@@ -226,6 +247,19 @@ TEST(TerminalConsoleOnTerminal, keys_are_read_raw_and_the_terminal_is_restored_o
   EXPECT_TRUE(pty.canonical());
 }
 
+// Raw while waiting as while reading: a single key ends the wait without a
+// line end, and the terminal is as it was afterwards.
+TEST(TerminalConsoleOnTerminal, one_key_ends_a_wait_with_another_source) {
+  Pty pty;
+  Pipe window;
+  TerminalConsole console(pty.slave, pty.slave, false);
+  EXPECT_FALSE(console.wait_for_key_or(window.read_end, 0));
+  pty.type("p");
+  EXPECT_TRUE(console.wait_for_key_or(window.read_end, 0));
+  EXPECT_TRUE(pty.canonical());
+  EXPECT_EQ(console.read_key(0).code, 'p');
+}
+
 TEST(TerminalConsoleOnTerminal, ctrl_c_stops_the_run_and_restores_the_terminal) {
   Pty pty;
   TerminalConsole console(pty.slave, pty.slave, true);
@@ -236,13 +270,13 @@ TEST(TerminalConsoleOnTerminal, ctrl_c_stops_the_run_and_restores_the_terminal) 
   EXPECT_TRUE(pty.canonical());
 }
 
-TEST(TerminalConsoleOnTerminal, ctrl_c_ends_a_blocked_wait_for_a_key) {
+// The code a blocked wait ends with when Ctrl-C lands once it has blocked,
+// the case a flag checked only before the wait would miss.
+int code_of_ctrl_c_during(const std::function<void(TerminalConsole&)>& wait) {
   Pty pty;
   TerminalConsole console(pty.slave, pty.slave, true);
   const pthread_t waiting = ::pthread_self();
   const pid_t waiting_id = testing::current_thread_id();
-  // The signal lands once the wait has blocked, the case a flag checked
-  // only before the wait would miss.
   bool blocked = false;
   std::thread interrupter([&] {
     blocked = testing::wait_until_sleeping(waiting_id);
@@ -250,14 +284,23 @@ TEST(TerminalConsoleOnTerminal, ctrl_c_ends_a_blocked_wait_for_a_key) {
   });
   int code = 0;
   try {
-    console.read_key(-1);
+    wait(console);
   } catch (const ProgramStop& stop) {
     code = stop.code;
   }
   interrupter.join();
   EXPECT_TRUE(blocked) << "the wait never blocked";
-  EXPECT_EQ(code, 128 + SIGINT);
   EXPECT_TRUE(pty.canonical());
+  return code;
+}
+
+TEST(TerminalConsoleOnTerminal, ctrl_c_ends_a_blocked_wait_for_a_key) {
+  EXPECT_EQ(code_of_ctrl_c_during([](TerminalConsole& console) { console.read_key(-1); }),
+            128 + SIGINT);
+  Pipe window;
+  EXPECT_EQ(code_of_ctrl_c_during(
+                [&](TerminalConsole& console) { console.wait_for_key_or(window.read_end, -1); }),
+            128 + SIGINT);
 }
 
 }  // namespace
