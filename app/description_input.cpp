@@ -48,23 +48,8 @@ DescribedRun read_described_motor(MotorState& motor, MotorFile& file) {
 void check_described_motor(DescribedRun& run, const MotorState& motor) {
   run.check = datasheet_check(run.described, motor);
   for (const std::string& line : check_warnings(run.check)) {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fprintf(stderr, "pmdc: warning: %s\n", line.c_str());
   }
-}
-
-std::vector<std::string> check_warnings(const std::vector<CheckRow>& check) {
-  std::vector<std::string> lines;
-  for (const CheckRow& row : check) {
-    if (!row.warn()) continue;
-    const ShownUnit unit = shown_unit(row.dimension);
-    lines.push_back("pmdc: warning: " + std::string(row.what) + ": the description lists " +
-                    report_number(static_cast<double>(row.listed / unit.factor)) + " " + unit.text +
-                    ", the motor computes " +
-                    report_number(static_cast<double>(row.computed / unit.factor)) + " " +
-                    unit.text + " (" + deviation_text(row.deviation_percent) + "): check " +
-                    row.key + " for " + row.cause);
-  }
-  return lines;
 }
 
 }  // namespace pmdc

@@ -27,7 +27,4 @@ DescribedRun read_described_motor(MotorState& motor, MotorFile& file);
 // beyond WARN_PERCENT is a warning line on standard error.
 void check_described_motor(DescribedRun& run, const MotorState& motor);
 
-// "pmdc: warning: ..." lines for the check's large deviations.
-std::vector<std::string> check_warnings(const std::vector<CheckRow>& check);
-
 }  // namespace pmdc

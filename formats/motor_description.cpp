@@ -372,6 +372,28 @@ Result<DescriptionReading> read_motor_description(std::string_view text) {
   return reading;
 }
 
+std::vector<WrittenValue> written_values(std::string_view text) {
+  std::vector<WrittenValue> values;
+  if (has_stand_in(text)) return values;
+  toml::table table;
+  try {
+    table = toml::parse(for_toml(text));
+  } catch (const toml::parse_error&) {
+    return values;
+  }
+  for (auto&& [name, node] : table) {
+    const std::string key = from_toml(name.str());
+    if (key != "name" && !find_description_key(key)) continue;
+    if (const auto* value = node.as_string()) {
+      const std::string written = from_toml(value->get());
+      values.push_back({key, written, key + " = " + toml_string(written)});
+    } else if (const std::optional<double> number = node.value<double>()) {
+      values.push_back({key, std::nullopt, key + " = " + shortest_number(*number)});
+    }
+  }
+  return values;
+}
+
 std::string format_motor_description(const DescribedMotor& motor) {
   std::string text = "# A motor for pmdc, in SI units.\n";
   if (!motor.name.empty()) text += "name = " + toml_string(motor.name) + "\n";

@@ -6,6 +6,7 @@
 // warning that names it.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,6 +50,18 @@ struct DescriptionReading {
 
 // text: the file's content. A failure is one line: "line L, column C: ...".
 Result<DescriptionReading> read_motor_description(std::string_view text);
+
+// A key of a description as its file gives it, for a form that shows the
+// values as written: a quoted value's text as the reader takes it, and the
+// key's line in TOML that reads back to the same value.
+struct WrittenValue {
+  std::string key;
+  std::optional<std::string> text;  // a quoted value's text; none for a bare number
+  std::string line;                 // key = value
+};
+// The name and the known keys of a description, in the reader's order;
+// none for a file that does not parse.
+std::vector<WrittenValue> written_values(std::string_view text);
 
 // The description of a motor in SI, with the name where it has one: every
 // value reads back to the same double.

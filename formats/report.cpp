@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "common/shown_text.h"
+#include "motor/extended.h"
 #include "motor/gear.h"
 #include "motor/thermal.h"
 #include "motor/units.h"
@@ -322,6 +323,24 @@ std::string deviation_text(double percent) {
   return text;
 }
 
+double shown_value(long double si, const ShownUnit& unit) {
+  return static_cast<double>(Extended{si} / unit.factor);
+}
+
+std::vector<std::string> check_warnings(const std::vector<CheckRow>& check) {
+  std::vector<std::string> lines;
+  for (const CheckRow& row : check) {
+    if (!row.warn()) continue;
+    const ShownUnit unit = shown_unit(row.dimension);
+    lines.push_back(std::string(row.what) + ": the description lists " +
+                    report_number(shown_value(row.listed, unit)) + " " + unit.text +
+                    ", the motor computes " + report_number(shown_value(row.computed, unit)) + " " +
+                    unit.text + " (" + deviation_text(row.deviation_percent) + "): check " +
+                    row.key + " for " + row.cause);
+  }
+  return lines;
+}
+
 std::vector<std::string> check_lines(const std::vector<CheckRow>& check) {
   std::vector<std::string> lines{
       padded(padded("Datasheet check", 2 + 28) + "   listed", 2 + 28 + 22) +
@@ -329,8 +348,7 @@ std::vector<std::string> check_lines(const std::vector<CheckRow>& check) {
   for (const CheckRow& row : check) {
     const ShownUnit unit = shown_unit(row.dimension);
     const auto value = [&unit](long double si) {
-      return right(report_number(static_cast<double>(si / unit.factor)), 9) + " " +
-             padded(unit.text, 12);
+      return right(report_number(shown_value(si, unit)), 9) + " " + padded(unit.text, 12);
     };
     lines.push_back(trimmed("  " + padded(row.what, 28) + value(row.listed) + value(row.computed) +
                             right(deviation_text(row.deviation_percent), 9) +

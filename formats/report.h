@@ -67,6 +67,12 @@ struct ShownUnit {
 ShownUnit shown_unit(Dimension dimension);
 // "+2.3 %", "-96.7 %".
 std::string deviation_text(double percent);
+// A value of the check, given in SI, in the unit shown: divided in the
+// model's precision, so the browser shows the native digits.
+double shown_value(long double si, const ShownUnit& unit);
+// One line for each deviation beyond WARN_PERCENT: "no-load speed: the
+// description lists ..., the motor computes ... (+12.0 %): check ...".
+std::vector<std::string> check_warnings(const std::vector<CheckRow>& check);
 
 // The check of a described motor: each listed value, the value the model
 // computes and the deviation, under a heading.

@@ -15,6 +15,7 @@
 #include "chart/curve_table.h"
 #include "formats/curve_data.h"
 #include "formats/data_file.h"
+#include "formats/report.h"
 #include "web/session.h"
 
 namespace {
@@ -63,8 +64,33 @@ Fields generated_motor(Generator& g) {
   return f;
 }
 
+// What a datasheet lists besides, for the check against the model: each
+// value or not, from its own generator, so the motors stay as they were.
+std::string listed_values(Generator& g) {
+  static const struct {
+    const char* key;
+    double low, high;
+    const char* unit;
+  } LISTED[] = {{"no_load_speed", 300, 30000, "rpm"},
+                {"stall_torque", 5, 5000, "mN*m"},
+                {"stall_current", 0.1, 200, "A"},
+                {"max_efficiency", 20, 95, "%"},
+                {"max_efficiency_current", 0.05, 20, "A"},
+                {"max_output_power", 0.1, 2000, "W"},
+                {"speed_torque_gradient", 0.1, 500, "rpm/(mN*m)"},
+                {"speed_constant", 20, 5000, "rpm/V"}};
+  std::string text;
+  for (const auto& listed : LISTED) {
+    if (g.next() % 2) {
+      text += std::string(listed.key) + " = \"" + text_of(g.between(listed.low, listed.high)) +
+              " " + listed.unit + "\"\n";
+    }
+  }
+  return text;
+}
+
 // A motor as a datasheet lists it, in SI and the units datasheets use.
-std::string generated_description(Generator& g) {
+std::string generated_description(Generator& g, Generator& listed) {
   std::string text = "voltage = \"" + text_of(g.between(1, 200)) + " V\"\n";
   text += "terminal_resistance = \"" + text_of(g.between(0.05, 40)) + " Ohm\"\n";
   text += "torque_constant = \"" + text_of(g.between(2, 400)) + " mN*m/A\"\n";
@@ -80,7 +106,7 @@ std::string generated_description(Generator& g) {
     text += "thermal_resistance = \"" + text_of(g.between(1, 40)) + " K/W\"\n";
     text += "max_winding_temperature = \"" + text_of(g.between(80, 180)) + " degC\"\n";
   }
-  return text;
+  return text + listed_values(listed);
 }
 
 std::uint64_t fnv(const std::uint8_t* bytes, std::size_t size) {
@@ -111,11 +137,27 @@ std::string numbers_of(const pmdc::MotorState& m) {
   return out;
 }
 
+// The check's numbers as the page shows them, each to the last bit.
+std::string check_numbers_of(const pmdc::DatasheetResults& datasheet) {
+  std::string out = " check";
+  for (const pmdc::CheckRow& row : datasheet.check) {
+    const pmdc::ShownUnit unit = pmdc::shown_unit(row.dimension);
+    for (const double v :
+         {pmdc::shown_value(row.listed, unit), pmdc::shown_value(row.computed, unit),
+          static_cast<double>(row.computed), row.deviation_percent}) {
+      out += ' ';
+      out += bits(v);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const long count = argc > 1 ? std::atol(argv[1]) : 1000;
   Generator g{argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 24};
+  Generator listed{~g.state};
   // A third argument shows motor COUNT's CSV: where two builds differ, which
   // number does.
   const bool show = argc > 3;
@@ -125,6 +167,7 @@ int main(int argc, char** argv) {
     if (state.motor) {
       const bool drawn = picture.draw(*state.motor);
       line += numbers_of(*state.motor);
+      if (state.datasheet) line += check_numbers_of(*state.datasheet);
       if (drawn) {
         char hashes[80];
         std::snprintf(hashes, sizeof hashes,
@@ -148,9 +191,8 @@ int main(int argc, char** argv) {
     print(std::to_string(i), state);
     // Every fourth motor also comes as a description in SI.
     if (i % 4 != 0) continue;
-    std::vector<std::string> warnings;
     print(std::to_string(i) + "d",
-          pmdc::web::evaluate_description(generated_description(g), warnings));
+          pmdc::web::evaluate_description(generated_description(g, listed)).state);
   }
   return 0;
 }

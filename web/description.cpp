@@ -9,27 +9,31 @@
 
 namespace pmdc::web {
 
-PageState evaluate_description(const std::string& text, std::vector<std::string>& warnings) {
-  PageState state;
+DescriptionState evaluate_description(const std::string& text) {
+  DescriptionState out;
+  PageState& state = out.state;
   const Result<DescriptionReading> reading = read_motor_description(text);
   if (!reading) {
     state.failure = reading.error();
-    return state;
+    return out;
   }
-  warnings = reading->warnings;
+  out.warnings = reading->warnings;
+  out.values = written_values(text);
   Result<MotorState> derived = motor_from_description(reading->motor);
   if (!derived) {
     state.failure = derived.error();
-    return state;
+    return out;
   }
   state.complete = true;
   try {
     GETMISSINGPARAMETERS(*derived);
     state.motor = *derived;
+    state.datasheet =
+        DatasheetResults{reading->motor.name, datasheet_check(reading->motor, *derived)};
   } catch (const MotorFailure& failure) {
     state.failure = failure.what();
   }
-  return state;
+  return out;
 }
 
 std::string description_file(const MotorState& motor) {

@@ -69,6 +69,14 @@
     return $("use-datasheet").checked;
   }
 
+  // A field's text as one TOML basic string, quotes, backslashes and control
+  // characters escaped: the reader sees the text as typed, and nothing typed
+  // can end the string and start a key of its own.
+  function tomlString(text) {
+    const escape = (c) => (c === '"' || c === "\\" ? "\\" + c : "\\u" + c.charCodeAt(0).toString(16).padStart(4, "0"));
+    return '"' + text.replace(/["\\\u0000-\u001f\u007f]/g, escape) + '"';
+  }
+
   // The fields as a description file, one key a line in the table's order,
   // so that a line named in a refusal is a field.
   // The lines of an opened description that have no field here (its name,
@@ -76,7 +84,7 @@
   let carriedLines = [];
   function descriptionOfFields() {
     const keys = DATASHEET_KEYS.filter((key) => $(key).value.trim() !== "");
-    const lines = keys.map((key) => key + ' = "' + $(key).value.replace(/["\\]/g, "") + '"');
+    const lines = keys.map((key) => key + " = " + tomlString($(key).value));
     return { keys, text: lines.concat(carriedLines).join("\n") + "\n" };
   }
 
@@ -209,10 +217,33 @@
     return true;
   }
 
-  function showWarnings(warnings) {
+  // The reader's warnings, then the check's: a listed value far from the
+  // model's.
+  function showWarnings(checkWarnings) {
     const list = $("warnings");
     list.textContent = "";
-    for (const line of warnings || []) list.appendChild(document.createElement("li")).textContent = line;
+    for (const line of openedWarnings.concat(checkWarnings || [])) {
+      list.appendChild(document.createElement("li")).textContent = line;
+    }
+  }
+
+  // Each value the description lists beside the one the model computes.
+  function fillCheck(rows) {
+    $("check-part").hidden = !rows;
+    const body = $("check").tBodies[0];
+    body.textContent = "";
+    for (const r of rows || []) {
+      const tr = body.insertRow();
+      tr.className = r.warn ? "warn" : "";
+      cell(tr, r.what);
+      cell(tr, r.key);
+      cell(tr, r.listed[0], true);
+      cell(tr, r.listed[1]);
+      cell(tr, r.computed[0], true);
+      cell(tr, r.computed[1]);
+      cell(tr, r.deviation, true);
+      cell(tr, r.warn ? "!" : "");
+    }
   }
 
   function update() {
@@ -222,7 +253,7 @@
     const fields = readFields();
     if (!evaluate(fields)) return;
     showRefusals(state.refusals);
-    showWarnings(state.warnings);
+    showWarnings(state.check_warnings);
     showPoints(state.points);
     $("failure").textContent = state.failure || "";
     if (state.drawn) drawChart();
@@ -231,6 +262,7 @@
     if (state.parameters) {
       fillTable("parameters", state.parameters, true);
       fillTable("envelope", state.envelope, false);
+      fillCheck(state.check);
     }
     for (const id of ["save", "png", "csv", "json", "toml", "print"]) $(id).disabled = !state.drawn;
     followInAddress(fields);
@@ -310,41 +342,84 @@
     downloadText(2, DATA_FILE_NAME, "text/plain");
   }
 
-  // A description file fills the datasheet fields with its values in SI,
-  // as the program writes them, and the chart follows.
+  // A description file fills the datasheet fields with its values as
+  // written, so the chart and the check follow from the fields; what has no
+  // field goes on with them. The reader's
+  // warnings stay until the fields are edited.
+  let openedWarnings = [];
   function openDescription(text) {
     const opened = JSON.parse(pmdc.UTF8ToString(pmdc._pmdc_describe(pmdc.ptr(text))));
     $("use-datasheet").checked = true;
     for (const key of DATASHEET_KEYS) $(key).value = "";
     carriedLines = [];
-    if (opened.drawn) {
-      const written = pmdc.UTF8ToString(pmdc._pmdc_description_file());
-      for (const line of written.split("\n")) {
-        const m = /^([a-z_]+) = (.*)$/.exec(line);
-        if (!m) continue;
-        const field = /^"(.*)"$/.exec(m[2]);
-        if (field && DATASHEET_KEYS.includes(m[1])) $(m[1]).value = field[1];
-        else carriedLines.push(line);
-      }
+    for (const value of opened.values) {
+      // A text a field cannot hold as it is (blank, or with a line end) goes on as its line.
+      const fits = value.text !== null && value.text.trim() !== "" && !/[\r\n]/.test(value.text);
+      if (fits && DATASHEET_KEYS.includes(value.key)) $(value.key).value = value.text;
+      else carriedLines.push(value.line);
     }
+    openedWarnings = opened.warnings;
     lastFields = null;
     update();
-    if (!opened.drawn) {
+    if (!opened.values.length) {
       state = opened;
       $("failure").textContent = opened.failure || "";
-      showWarnings(opened.warnings);
+      showWarnings([]);
     }
   }
 
   function readDescriptionFile(file) {
-    if (file) Promise.all([file.text(), needFull()]).then(([text]) => openDescription(text));
+    Promise.all([file.text(), needFull()]).then(([text]) => openDescription(text));
+  }
+
+  // A motor data file fills the six fields as the program reads the file
+  // it is given; its refused lines are listed in the program's words, and
+  // the fields the file ends before are left blank.
+  function openDataFile(name, bytes) {
+    const at = pmdc._malloc(bytes.length + 1);
+    pmdc.HEAPU8.set(bytes, at);
+    const reading = JSON.parse(pmdc.UTF8ToString(pmdc._pmdc_data_file(at, bytes.length)));
+    pmdc._free(at);
+    $("use-datasheet").checked = false;
+    openedWarnings = [];
+    for (const key of allKeys()) $(key).value = reading.fields[key] || "";
+    const notes = reading.refusals.map((line) => name + ", " + line);
+    if (reading.refused > reading.refusals.length) {
+      notes.push(`and ${reading.refused - reading.refusals.length} more lines refused`);
+    }
+    if (reading.unread) {
+      notes.push(`${name} ends before ${reading.unread}: it and the values after it are blank here, to give or to solve.`);
+    }
+    showFileNotes(notes);
+    lastFields = null;
+    update();
+  }
+
+  function showFileNotes(lines) {
+    const list = $("file-notes");
+    list.textContent = "";
+    for (const line of lines) list.appendChild(document.createElement("li")).textContent = line;
+  }
+
+  // A .toml name is a motor description, whatever it holds, as for the
+  // program; any other file is read as a motor data file, as far as the
+  // program would read it.
+  const MAX_DATA_FILE_BYTES = 1 << 20;
+  function openMotorFile(file) {
+    if (!file) return;
+    showFileNotes([]);
+    if (/\.toml$/i.test(file.name)) return readDescriptionFile(file);
+    file.slice(0, MAX_DATA_FILE_BYTES).arrayBuffer().then((data) => openDataFile(file.name, new Uint8Array(data)));
   }
 
   function connect() {
     buildPointRows();
     buildDatasheetRows();
     fieldsFromFragment();
-    $("motor").addEventListener("input", update);
+    $("motor").addEventListener("input", (event) => {
+      if (DATASHEET_KEYS.includes(event.target.id) || event.target.id === "use-datasheet") openedWarnings = [];
+      update();
+    });
     $("motor").addEventListener("change", update);
     window.addEventListener("hashchange", () => {
       fieldsFromFragment();
@@ -366,11 +441,11 @@
           download("pmdc.toml", new Blob([pmdc.UTF8ToString(pmdc._pmdc_description_file())], { type: "application/toml" }));
         }
       }));
-    $("description-file").addEventListener("change", (event) => readDescriptionFile(event.target.files[0]));
+    $("motor-file").addEventListener("change", (event) => openMotorFile(event.target.files[0]));
     document.addEventListener("dragover", (event) => event.preventDefault());
     document.addEventListener("drop", (event) => {
       event.preventDefault();
-      readDescriptionFile(event.dataTransfer.files[0]);
+      openMotorFile(event.dataTransfer.files[0]);
     });
     document.addEventListener("keydown", (event) => {
       if (event.target instanceof HTMLInputElement || event.ctrlKey || event.metaKey || event.altKey) return;

@@ -81,7 +81,65 @@ bool take_point(const Fields& fields, MotorState& motor, std::uint16_t n, PageSt
   return refusals.empty();
 }
 
+// The file's bytes, no more than the program reads of a file.
+class TextBytes final : public ByteSource {
+ public:
+  explicit TextBytes(std::string_view text) : text_(text.substr(0, MAX_DATA_FILE_BYTES)) {}
+  int peek() override { return at_ < text_.size() ? static_cast<unsigned char>(text_[at_]) : -1; }
+  int get() override {
+    const int byte = peek();
+    if (byte >= 0) ++at_;
+    return byte;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
 }  // namespace
+
+DataFileReading read_data_file(std::string_view bytes) {
+  DataFileReading reading;
+  TextBytes source(bytes);
+  DataFileFields order;
+  MotorState motor;
+  std::size_t line_number = 0;
+  while (const std::optional<MotorField> field = order.next()) {
+    if (at_data_end(source)) {
+      reading.unread = field_name(*field);
+      break;
+    }
+    const std::string line = read_data_line(source);
+    ++line_number;
+    const Result<TypedValue> typed = check_typed_value(*field, line);
+    if (!typed) {
+      if (++reading.refused <= MOST_REFUSALS_KEPT) {
+        reading.refusals.push_back("line " + std::to_string(line_number) + ": " + typed.error());
+      }
+      continue;
+    }
+    reading.fields[field_name(*field)] = line;
+    order.take(motor, typed->value, typed->blank);
+  }
+  return reading;
+}
+
+std::string data_file_json(const DataFileReading& reading) {
+  std::string out = "{\"fields\":{";
+  for (const auto& [key, line] : reading.fields) {
+    if (out.back() != '{') out += ',';
+    out += json_string(key) + ':' + json_string(line);
+  }
+  out += "},\"refusals\":[";
+  for (const std::string& line : reading.refusals) {
+    if (out.back() != '[') out += ',';
+    out += json_string(line);
+  }
+  out += "],\"refused\":" + std::to_string(reading.refused) + ",\"unread\":";
+  out += reading.unread ? json_string(*reading.unread) : "null";
+  return out + "}";
+}
 
 Fields fields_from_lines(const std::string& lines) {
   Fields fields;
@@ -185,6 +243,27 @@ std::string rows_json(const std::vector<ReportRow>& rows) {
   return out + "]";
 }
 
+// The check as the report shows it: each value in its shown unit, the
+// deviation, whether it is warned about; then the warnings' lines.
+std::string check_json(const std::vector<CheckRow>& check) {
+  std::string out = ",\"check\":[";
+  for (const CheckRow& row : check) {
+    if (out.back() != '[') out += ',';
+    const ShownUnit unit = shown_unit(row.dimension);
+    out += "{\"what\":" + json_string(row.what) + ",\"key\":" + json_string(row.key);
+    out += ",\"listed\":" + quantity_json({shown_value(row.listed, unit), unit.text});
+    out += ",\"computed\":" + quantity_json({shown_value(row.computed, unit), unit.text});
+    out += ",\"deviation\":" + json_string(deviation_text(row.deviation_percent));
+    out += row.warn() ? ",\"warn\":true}" : ",\"warn\":false}";
+  }
+  out += "],\"check_warnings\":[";
+  for (const std::string& line : check_warnings(check)) {
+    if (out.back() != '[') out += ',';
+    out += json_string(line);
+  }
+  return out + "]";
+}
+
 }  // namespace
 
 std::string state_json(const PageState& state, bool drawn) {
@@ -211,6 +290,7 @@ std::string state_json(const PageState& state, bool drawn) {
     out += ",\"envelope\":";
     out += rows_json(envelope_rows(*state.motor));
   }
+  if (state.datasheet) out += check_json(state.datasheet->check);
   return out + "}";
 }
 

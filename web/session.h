@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/curve_data.h"
+#include "formats/motor_description.h"
 #include "motor/motor_state.h"
 #include "pc/vga/adapter.h"
 #include "pc/vga/geometry.h"
@@ -33,16 +35,37 @@ struct PageState {
   bool complete = false;                        // every value in and accepted
   std::optional<std::string> failure;           // the model's line, once complete
   std::optional<MotorState> motor;              // solved, with its envelope
+  std::optional<DatasheetResults> datasheet;    // a description's name and check
 };
 
 // The dialogue's checks and the model, without the chart.
 PageState evaluate(const Fields& fields);
 
+// A motor data file read as the program reads the file it is given: line
+// after line for the field in turn, a refused line reported and the next
+// one taken for the same field, up to MAX_DATA_FILE_BYTES.
+struct DataFileReading {
+  Fields fields;                      // each field's line as the file gave it
+  std::vector<std::string> refusals;  // the first few: "line 2: Enter a positive number."
+  std::size_t refused = 0;            // every refused line
+  std::optional<std::string> unread;  // the field the file ended before
+};
+inline constexpr std::size_t MOST_REFUSALS_KEPT = 20;
+DataFileReading read_data_file(std::string_view bytes);
+
+// The reading as JSON: {"fields":{..},"refusals":[..],"refused":N,"unread":"FS" or null}.
+std::string data_file_json(const DataFileReading& reading);
+
 // A motor description (TOML, values in SI with their units): read, its six
 // parameters derived, checked and the envelope computed, as a description
-// named on the command line. A failure is the reader's or the model's line;
-// warnings (unknown keys) are kept beside the motor.
-PageState evaluate_description(const std::string& text, std::vector<std::string>& warnings);
+// named on the command line, and its listed values checked against the
+// envelope. A failure is the reader's or the model's line.
+struct DescriptionState {
+  PageState state;
+  std::vector<std::string> warnings;  // the reader's: unknown keys
+  std::vector<WrittenValue> values;   // its values as written, for the fields
+};
+DescriptionState evaluate_description(const std::string& text);
 
 // The motor as a description file, every value in SI.
 std::string description_file(const MotorState& motor);

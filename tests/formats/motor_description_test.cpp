@@ -163,6 +163,44 @@ TEST(MotorDescription, the_written_description_reads_back_to_the_same_values) {
   }
 }
 
+// A form shows each quoted value's text as read, escapes resolved; the
+// lines must read back to the file's values, whatever characters they
+// hold. An unknown key is left out.
+TEST(MotorDescription, the_written_values_read_back_as_the_file_reads) {
+  const std::string file =
+      "name = 'a \"quoted\" \\ name'\n"
+      "voltage = \"24\\u0020V\"\n"
+      "terminal_resistance = '0.32 Ω'\n"
+      "no_load_current = \"68 mA\"  # not 0.068 A: 68 * 0.001 in extended precision\n"
+      "max_winding_temperature = \"155 °C\"\n"
+      "colour = \"red\"\n"
+      "gear_ratio = 26.5\n";
+  const Result<DescriptionReading> original = read_motor_description(file);
+  ASSERT_TRUE(original) << original.error();
+  const std::vector<WrittenValue> values = written_values(file);
+  std::string lines;
+  for (const WrittenValue& value : values) {
+    EXPECT_NE(value.key, "colour");
+    lines += value.line + "\n";
+  }
+  ASSERT_EQ(values.size(), 6u) << lines;
+  const Result<DescriptionReading> again = read_motor_description(lines);
+  ASSERT_TRUE(again) << again.error() << "\n" << lines;
+  EXPECT_TRUE(again->warnings.empty());
+  EXPECT_EQ(again->motor.name, "a \"quoted\" \\ name");
+  for (const DescriptionKey& key : description_keys()) {
+    EXPECT_EQ(again->motor.*key.member, original->motor.*key.member) << key.name;
+  }
+  for (const WrittenValue& value : values) {
+    if (value.key == "voltage") {
+      EXPECT_EQ(value.text, "24 V");
+    } else if (value.key == "gear_ratio") {
+      EXPECT_FALSE(value.text);
+    }
+  }
+  EXPECT_TRUE(written_values("voltage = \"24 V").empty());
+}
+
 TEST(MotorDescription, the_program_units_give_the_data_files_six_doubles) {
   // VS, KE, FS, FD, RC as a data file holds them, and the same in TOML.
   const char* const sets[][5] = {{"12", "5", "2", "0.5", "2"},

@@ -40,6 +40,15 @@ def native_run(data_file, answers, *options, name="motor.dat"):
     return shot.read_bytes()
 
 
+def native_output(text, name, *options, answers="x\n"):
+    """The native program's standard output and error for a motor file."""
+    (WORK / name).write_bytes(text if isinstance(text, bytes) else text.encode())
+    env = dict(os.environ, PMDC_DISPLAY="none")
+    run = subprocess.run([PMDC, *options, str(WORK / name)], input=answers.encode(), env=env, cwd=WORK,
+                         capture_output=True, check=True, timeout=60)
+    return run.stdout.decode(), run.stderr.decode()
+
+
 def browser():
     driver = chromium(WORK / "profile", "--window-size=1400,1200")
     DOWNLOADS.mkdir(exist_ok=True)
@@ -108,6 +117,89 @@ def downloaded(name, seconds=10):
             return path.read_bytes()
         time.sleep(0.05)
     return None
+
+
+# coreless-12v.toml with two listed values far from the model's and a key
+# the reader does not know.
+def check_datasheet(driver):
+    examples = pathlib.Path(__file__).resolve().parents[2] / "examples"
+    text = (examples / "coreless-12v.toml").read_text().replace('"8140 rpm"', '"7000 rpm"')
+    text += 'max_output_power = "20 W"\ncolour = "red"\n'
+    report, warnings = native_output(text, "checked.toml", "--report", "--no-chart")
+    native_run(text, "x\n", "--json", str(WORK / "native.json"), name="checked.toml")
+    open_page(driver)
+    driver.find_element(By.ID, "motor-file").send_keys(str(WORK / "checked.toml"))
+    chart_drawn(driver)
+    rows = driver.execute_script("""
+        return Array.from(document.querySelectorAll('#check tbody tr'),
+                          (tr) => Array.from(tr.cells, (td) => td.textContent));""")
+    # The page's rows laid out as the report lays them out.
+    laid_out = [f"  {r[0]:<28}{r[2]:>9} {r[3]:<12}{r[4]:>9} {r[5]:<12}{r[6]:>9}{'  !' if r[7] else ''}".rstrip()
+                for r in rows]
+    lines = report.splitlines()
+    wanted = lines[lines.index(next(l for l in lines if l.startswith("Datasheet check"))) + 1:]
+    check("the datasheet check's rows are the report's", laid_out == wanted and len(rows) == 9,
+          f"{laid_out} against {wanted}")
+    shown = [li.text for li in driver.find_elements(By.CSS_SELECTOR, "#warnings li")]
+    native = [line.split(": warning: ", 1)[1] for line in warnings.splitlines() if ": warning: " in line]
+    check("the check's warnings and the reader's are shown beside the description",
+          shown == native and len(shown) == 3, f"{shown} against {native}")
+    driver.find_element(By.ID, "json").click()
+    check("the JSON download is the native --json file, the check included",
+          downloaded("pmdc.json") == (WORK / "native.json").read_bytes())
+
+
+# A data file with a refused line (the next one is taken for the same
+# value), CR LF line ends and the end-of-file mark before junk.
+DATA_FILE = b"12\r\n-5\r\n5\r\n2\r\n0.5\r\n2\r\n\x1a9\r\n"
+
+
+def open_data_files(driver):
+    open_page(driver, "voltage=1%20V")
+    (WORK / "refused.dat").write_bytes(DATA_FILE)
+    driver.find_element(By.ID, "motor-file").send_keys(str(WORK / "refused.dat"))
+    check("an opened data file is drawn", chart_drawn(driver))
+    values = driver.execute_script("return ['VS','KE','KT','FS','FD','RC'].map((k) => document.getElementById(k).value)")
+    check("its fields hold the lines the program takes", values == ["12", "5", "", "2", "0.5", "2"], str(values))
+    transcript, _ = native_output(DATA_FILE, "refused.dat")
+    bells = [line.lstrip("\a") for line in transcript.splitlines() if line.startswith("\a")]
+    notes = [li.text for li in driver.find_elements(By.CSS_SELECTOR, "#file-notes li")]
+    check("its refused line is listed in the program's words",
+          notes == ["refused.dat, line 2: " + bells[0]] and len(bells) == 1, f"{notes} against {bells}")
+    differ = differing_pixels(driver, native_run(DATA_FILE.decode(), "x\n", name="refused.dat"))
+    check("the data file's canvas is the native screenshot", differ == 0, f"{differ} pixels differ")
+
+    # KE zero, then blank: KT is read; the file ends before RC, which the
+    # program then asks for at the console and the page leaves blank.
+    short = b"12\n0\n\n6.76\n2\n0.5\n"
+    (WORK / "short.dat").write_bytes(short)
+    driver.find_element(By.ID, "motor-file").send_keys(str(WORK / "short.dat"))
+    wait_for(driver, "return document.getElementById('KT').value === '6.76'")
+    values = driver.execute_script("return ['VS','KE','KT','FS','FD','RC'].map((k) => document.getElementById(k).value)")
+    notes = [li.text for li in driver.find_elements(By.CSS_SELECTOR, "#file-notes li")]
+    transcript, _ = native_output(short, "short.dat", answers="2\nx\n")
+    bells = [line.split("\a")[-1] for line in transcript.splitlines() if "\a" in line]
+    check("a short data file fills what it holds and says where it ends",
+          values == ["12", "", "6.76", "2", "0.5", ""] and notes ==
+          ["short.dat, line 2: " + bells[0], "short.dat ends before RC: it and the values after it are blank here, "
+           "to give or to solve."], f"{values} {notes}")
+    type_motor(driver, {"RC": "2"})
+    check("with the rest typed it is drawn", chart_drawn(driver))
+    differ = differing_pixels(driver, native_run(short.decode(), "2\nx\n", name="short.dat"))
+    check("as the program draws the file with the rest answered", differ == 0, f"{differ} pixels differ")
+
+
+# Quotes and backslashes in a value typed in SI reach the description
+# reader as typed: refused beside the field, never dropped.
+def check_si_escaping(driver):
+    rest = "&terminal_resistance=1.2%20Ohm&back_emf_constant=7.5%20V%2Fkrpm&friction_torque=10%20mN*m"
+    for typed, fragment in (('1\\2 V', "1%5C2%20V"), ('24 V"', "24%20V%22")):
+        open_page(driver, "voltage=" + fragment + rest)
+        wait_for(driver, "return document.getElementById('voltage-refusal').textContent !== ''")
+        shown = refusal(driver, "voltage")
+        check(f"a typed value {typed} is refused beside its field, not read without the character",
+              shown.startswith("voltage: ") and "does not read as a unit" in shown
+              and driver.execute_script("return document.body.dataset.state") == "waiting", shown)
 
 
 def main():
@@ -210,7 +302,7 @@ def main():
         description = (pathlib.Path(__file__).resolve().parents[2] / "examples" / "coreless-12v.toml").read_text()
         (WORK / "coreless.toml").write_text(description)
         open_page(driver)
-        driver.find_element(By.ID, "description-file").send_keys(str(WORK / "coreless.toml"))
+        driver.find_element(By.ID, "motor-file").send_keys(str(WORK / "coreless.toml"))
         check("an opened description is drawn", chart_drawn(driver))
         differ = differing_pixels(driver, native_run(description, "x\n", name="coreless.toml"))
         check("the description's canvas is the native screenshot", differ == 0, f"{differ} pixels differ")
@@ -227,6 +319,10 @@ def main():
               voltage_refused.startswith('voltage: "furlongs" is no unit')
               and driver.find_element(By.ID, "failure").text == "", voltage_refused)
 
+        check_datasheet(driver)
+        open_data_files(driver)
+        check_si_escaping(driver)
+
         # The hosted page from a server: the core module first, the full one
         # fetched once a description is opened.
         server = serve(PAGE.parent / "hosted")
@@ -239,11 +335,17 @@ def main():
             # A geared motor with thermal data: the continuous limit is drawn too.
             geared = (pathlib.Path(__file__).resolve().parents[2] / "examples" / "geared_24v.toml").read_text()
             (WORK / "geared.toml").write_text(geared)
-            driver.find_element(By.ID, "description-file").send_keys(str(WORK / "geared.toml"))
+            driver.find_element(By.ID, "motor-file").send_keys(str(WORK / "geared.toml"))
             wait_for(driver, "return document.getElementById('use-datasheet').checked")
             check("the hosted page loads the description reader for a file", chart_drawn(driver))
             differ = differing_pixels(driver, native_run(geared, "x\n", name="geared.toml"))
             check("and draws the description as the program does", differ == 0, f"{differ} pixels differ")
+            # The core module reads a data file by itself.
+            open_page(driver, page=hosted)
+            (WORK / "hosted.dat").write_bytes(DATA_FILE)
+            driver.find_element(By.ID, "motor-file").send_keys(str(WORK / "hosted.dat"))
+            check("the hosted page opens a data file", chart_drawn(driver)
+                  and differing_pixels(driver, worked) == 0)
         finally:
             server.shutdown()
     finally:

@@ -5,7 +5,7 @@ Usage: compare_check.py NATIVE WEB
 
 Every motor, typed in the program's units or described in SI, must come out
 the same text: each number to the last bit, the chart's pixels, the CSV and
-data file, the report's digits. A line that differs is listed with the
+data file, the report's digits, a description's datasheet check. A line that differs is listed with the
 numbers that differ.
 """
 import sys
@@ -16,6 +16,14 @@ NAMES = ["VS", "KE", "KT", "FS", "FD", "RC", "MINRPM", "MAXRPM", "MINAMPS", "MAX
 
 def field(words, key):
     return words[words.index(key) + 1] if key in words else None
+
+
+def check_words(words):
+    """The datasheet check's numbers, between "check" and the state's JSON."""
+    if "check" not in words:
+        return []
+    rest = words[words.index("check") + 1:]
+    return rest[:next((i for i, word in enumerate(rest) if word.startswith("{")), len(rest))]
 
 
 def main():
@@ -33,6 +41,8 @@ def main():
                    if len(nw) > i + 1 and len(ww) > i + 1 and nw[i + 1] != ww[i + 1]]
         if field(nw, "chart") != field(ww, "chart"):
             numbers.append("chart")
+        if check_words(nw) != check_words(ww):
+            numbers.append("datasheet check")
         failures.append(f"{nw[0]} ({', '.join(numbers) or 'digits of the CSV or report'})")
     motors = sum(1 for line in native if not line.split(" ")[0].endswith("d"))
     charts = sum(1 for line in native if " chart " in line)
