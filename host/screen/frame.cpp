@@ -38,15 +38,17 @@ Frame downsample(const Frame& frame, int out_width, int out_height) {
   return out;
 }
 
-std::vector<std::uint32_t> to_argb(const Frame& frame) {
+void write_argb(const Frame& frame, std::uint32_t* pixels, std::size_t pitch) {
   std::array<std::uint32_t, 16> argb{};
   for (std::size_t i = 0; i < argb.size(); ++i) {
     const vga::Rgb8 c = frame.palette[i];
     argb[i] = 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
   }
-  std::vector<std::uint32_t> out(frame.index.size());
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = argb[frame.index[i] & 15];
-  return out;
+  const auto width = static_cast<std::size_t>(frame.width);
+  const std::uint8_t* index = frame.index.data();
+  for (int y = 0; y < frame.height; ++y, index += width, pixels += pitch) {
+    for (std::size_t x = 0; x < width; ++x) pixels[x] = argb[index[x] & 15];
+  }
 }
 
 }  // namespace pmdc::screen

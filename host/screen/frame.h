@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,7 +39,9 @@ std::uint8_t dominant_index(const Frame& frame);
 // background stays background. Sizes at or above the frame's copy it.
 Frame downsample(const Frame& frame, int out_width, int out_height);
 
-// 0xAARRGGBB pixels (alpha opaque), row by row, for a window texture.
-std::vector<std::uint32_t> to_argb(const Frame& frame);
+// The frame as 0xAARRGGBB pixels (alpha opaque) into rows that start
+// pitch pixels apart, as a window's texture holds them: written in place,
+// the picture is not copied once more on its way.
+void write_argb(const Frame& frame, std::uint32_t* pixels, std::size_t pitch);
 
 }  // namespace pmdc::screen

@@ -22,6 +22,7 @@ Result<SdlLibrary> load() {
   lib.bind("SDL_GetError", sdl.GetError);
   lib.bind("SDL_GetWindowWMInfo", sdl.GetWindowWMInfo);
   lib.bind("SDL_InitSubSystem", sdl.InitSubSystem);
+  lib.bind("SDL_LockTexture", sdl.LockTexture);
   lib.bind("SDL_PollEvent", sdl.PollEvent);
   lib.bind("SDL_QuitSubSystem", sdl.QuitSubSystem);
   lib.bind("SDL_RenderClear", sdl.RenderClear);
@@ -36,7 +37,7 @@ Result<SdlLibrary> load() {
   lib.bind("SDL_SetWindowTitle", sdl.SetWindowTitle);
   lib.bind("SDL_StartTextInput", sdl.StartTextInput);
   lib.bind("SDL_StopTextInput", sdl.StopTextInput);
-  lib.bind("SDL_UpdateTexture", sdl.UpdateTexture);
+  lib.bind("SDL_UnlockTexture", sdl.UnlockTexture);
   lib.bind("SDL_WaitEventTimeout", sdl.WaitEventTimeout);
   if (Status complete = lib.complete(); !complete) return Failure{complete.error()};
   return sdl;

@@ -24,6 +24,7 @@ struct SdlLibrary {
   // Declared by SDL_syswm.h, which brings in Xlib's macros.
   SDL_bool (*GetWindowWMInfo)(SDL_Window*, SDL_SysWMinfo*) = nullptr;
   decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
+  decltype(&SDL_LockTexture) LockTexture = nullptr;
   decltype(&SDL_PollEvent) PollEvent = nullptr;
   decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
   decltype(&SDL_RenderClear) RenderClear = nullptr;
@@ -38,7 +39,7 @@ struct SdlLibrary {
   decltype(&SDL_SetWindowTitle) SetWindowTitle = nullptr;
   decltype(&SDL_StartTextInput) StartTextInput = nullptr;
   decltype(&SDL_StopTextInput) StopTextInput = nullptr;
-  decltype(&SDL_UpdateTexture) UpdateTexture = nullptr;
+  decltype(&SDL_UnlockTexture) UnlockTexture = nullptr;
   decltype(&SDL_WaitEventTimeout) WaitEventTimeout = nullptr;
 };
 

@@ -240,8 +240,12 @@ void SdlWindow::close() {
 
 void SdlWindow::show(const Frame& frame) {
   if (!texture_ || frame.width != width_ || frame.height != height_) return;
-  const std::vector<std::uint32_t> pixels = to_argb(frame);
-  sdl().UpdateTexture(texture_, nullptr, pixels.data(), width_ * 4);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (sdl().LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+  write_argb(frame, static_cast<std::uint32_t*>(pixels),
+             static_cast<std::size_t>(pitch) / sizeof(std::uint32_t));
+  sdl().UnlockTexture(texture_);
   border_ = frame.border;
   redraw();
 }

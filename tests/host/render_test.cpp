@@ -55,14 +55,19 @@ TEST(Downsample, background_is_the_commonest_colour_not_index_zero) {
   EXPECT_EQ(pmdc::screen::downsample(f, 8, 8).index, f.index);  // same size copies
 }
 
-TEST(ToArgb, every_pixel_takes_its_palette_colour_opaque) {
-  Frame f = palette_frame(2, 1);
+// Rows wider than the frame, as a texture's may be: each row lands at its
+// pitch and the padding between is left as it was.
+TEST(WriteArgb, every_pixel_takes_its_palette_colour_opaque_at_its_row) {
+  Frame f = palette_frame(2, 2);
   f.at(0, 0) = 1;
   f.at(1, 0) = 15;
-  const auto argb = pmdc::screen::to_argb(f);
-  ASSERT_EQ(argb.size(), 2u);
-  EXPECT_EQ(argb[0], 0xFF10EF03u);
-  EXPECT_EQ(argb[1], 0xFFF00F2Du);
+  f.at(0, 1) = 15;
+  f.at(1, 1) = 1;
+  constexpr std::uint32_t PAD = 0x12345678u;
+  std::vector<std::uint32_t> rows(6, PAD);
+  pmdc::screen::write_argb(f, rows.data(), 3);
+  EXPECT_EQ(rows, (std::vector<std::uint32_t>{0xFF10EF03u, 0xFFF00F2Du, PAD, 0xFFF00F2Du,
+                                              0xFF10EF03u, PAD}));
 }
 
 // Reads back what a terminal would show from the renderer's output: the
