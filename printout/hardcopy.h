@@ -16,8 +16,10 @@ inline constexpr std::uint16_t COLUMNS = vga::SCREEN_WIDTH;
 
 // 26 would end the stream on a device opened as a text file; 30 differs
 // from it only in one dot of the column.
+inline constexpr std::uint8_t END_OF_TEXT_COLUMN = 26;
+inline constexpr std::uint8_t END_OF_TEXT_STAND_IN = 30;
 inline constexpr std::uint8_t printed_column(std::uint8_t dots) {
-  return dots == 26 ? 30 : dots;
+  return dots == END_OF_TEXT_COLUMN ? END_OF_TEXT_STAND_IN : dots;
 }
 
 // The eight dots of one column of one pass, top dot in the high bit, as

@@ -87,6 +87,9 @@ class DevicePrinter final : public Printer {
   void write(std::span<const std::uint8_t> bytes) override {
     if (failure_ || bytes.empty()) return;
     if (!opened_ && !open()) return;
+    // Room for the whole buffer at once: grown step by step, it would copy
+    // itself and touch twice the pages it ends up using.
+    if (buffer_.capacity() < BUFFER_BYTES) buffer_.reserve(BUFFER_BYTES);
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
     if (buffer_.size() >= BUFFER_BYTES) drain();
   }

@@ -3,8 +3,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <deque>
-#include <iostream>
 #include <optional>
 #include <vector>
 
@@ -22,8 +22,10 @@ namespace {
 
 // A window or terminal that could not be opened says why on standard
 // error only: the console shows nothing when graphics cannot start.
+// Through stdio: the first use of iostreams anywhere in the program would
+// build their locales at every start.
 void report(const std::string& reason) {
-  std::cerr << "pmdc: " << reason << '\n';
+  std::fprintf(stderr, "pmdc: %s\n", reason.c_str());
 }
 
 #if defined(PMDC_HAVE_SDL)

@@ -83,10 +83,14 @@ extern "C" void stop_and_resume(int signal_number) {
 // Only a signal left at its default is ours to take: one ignored when the
 // program started (nohup, a shell's background job) stays ignored, and one
 // a library or a sanitizer handles stays its.
-bool at_default(int signal_number) {
-  struct sigaction current {};
-  return ::sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
-         (current.sa_flags & SA_SIGINFO) == 0;
+bool at_default(const struct sigaction& action) {
+  return action.sa_handler == SIG_DFL && (action.sa_flags & SA_SIGINFO) == 0;
+}
+
+bool is_caught(int number) {
+  const bool is_fault = std::find(std::begin(FAULT_SIGNALS), std::end(FAULT_SIGNALS), number) !=
+                        std::end(FAULT_SIGNALS);
+  return number == SIGTSTP || is_fault || is_ending(number);
 }
 
 }  // namespace
@@ -100,23 +104,32 @@ struct SignalCatcher::Saved {
   bool installed[NSIG] = {};
 };
 
+// Each handler goes in with one call that also returns the one before it,
+// which is put back where it was not the default; half the calls of asking
+// first, paid at every start. Signals are held back meanwhile, so none
+// meets our handler where the one before should have had it: one that was
+// ignored and came in between is dropped when SIG_IGN is put back.
 SignalCatcher::SignalCatcher() : saved_(new Saved) {
   first_signal = 0;
   resumed = 0;
+  sigset_t all, before;
+  sigfillset(&all);
+  ::sigprocmask(SIG_SETMASK, &all, &before);
   for (int number = 1; number < NSIG; ++number) {
-    const bool is_stop = number == SIGTSTP;
-    const bool is_fault = std::find(std::begin(FAULT_SIGNALS), std::end(FAULT_SIGNALS), number) !=
-                          std::end(FAULT_SIGNALS);
-    if (!is_stop && !is_fault && !is_ending(number)) continue;
-    if (!at_default(number)) continue;
+    if (!is_caught(number)) continue;
+    const bool is_stop = number == SIGTSTP, is_ending_one = is_ending(number);
     struct sigaction action {};
-    action.sa_handler = is_stop ? stop_and_resume : is_fault ? fault : record_signal;
+    action.sa_handler = is_stop ? stop_and_resume : is_ending_one ? record_signal : fault;
     sigemptyset(&action.sa_mask);
     // No SA_RESTART for the signals that end the run: a blocked call must come
     // back with EINTR. A stop and continue is no reason to fail a call.
     action.sa_flags = is_stop ? SA_RESTART : 0;
-    saved_->installed[number] = ::sigaction(number, &action, &saved_->handlers[number]) == 0;
+    struct sigaction& previous = saved_->handlers[number];
+    if (::sigaction(number, &action, &previous) != 0) continue;
+    saved_->installed[number] = at_default(previous);
+    if (!saved_->installed[number]) ::sigaction(number, &previous, nullptr);
   }
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 SignalCatcher::~SignalCatcher() {

@@ -264,11 +264,15 @@ bool Adapter::update_in_place(std::uint16_t offset, std::uint32_t count, std::ui
   // The latches hold what the last read saw, before its write.
   latches_ = last_read;
   memory_changed_ = true;
-  planes_blank_ = false;
+  // Zero planes stay zero under AND, or where no bit of Set/Reset is let through.
+  planes_blank_ = planes_blank_ && (gc_.function == 1 || (sr & change) == 0);
   return true;
 }
 
 void Adapter::fill_planes(std::uint32_t first, std::uint32_t words, PlaneWord even, PlaneWord odd) {
+  // Black over blank planes changes nothing; skipping it leaves the pages
+  // a chart never draws on untouched (each costs a page fault).
+  if (planes_blank_ && even == 0 && odd == 0) return;
   PlaneWord* p = planes_.get() + first;
   const PlaneWord mm = seq_.map_mask;
   planes_blank_ = false;
@@ -337,8 +341,8 @@ void Adapter::bios_set_mode(std::uint8_t mode) {
   mode_ = mode;
   reset_registers(mode);
   latches_ = 0;
-  if (!planes_blank_) std::fill_n(planes_.get(), PLANE_BYTES, PlaneWord{0});
-  planes_blank_ = true;
+  if (!planes_blank_) clear_planes();
+  if (mode == MODE_640X480X16) take_screen_pages();
   // The 256-colour memory exists only while its mode is set, so the
   // planar chart never pays for touching half a megabyte it does not use.
   if (mode == MODE_640X480X256) {
@@ -355,6 +359,26 @@ void Adapter::bios_set_mode(std::uint8_t mode) {
     for (unsigned i = 0; i < 64; ++i) dac_.entries[i] = six_bit_colour(i);
   }
   ++version_;
+}
+
+// Fresh zero pages in place of the written ones: cheaper than storing
+// zeros over every page, which would touch those never drawn on.
+void Adapter::clear_planes() {
+  if (PlaneWord* fresh = static_cast<PlaneWord*>(std::calloc(PLANE_BYTES, sizeof(PlaneWord))))
+    planes_.reset(fresh);
+  else
+    std::fill_n(planes_.get(), PLANE_BYTES, PlaneWord{0});
+  planes_blank_ = true;
+}
+
+// Every chart draws on every line of the screen, reading a plane word
+// before it writes it: taken by a read first, a page faults twice (the
+// shared zero page, then a copy of it). A store into each page of the
+// screen takes it once.
+void Adapter::take_screen_pages() {
+  constexpr std::uint32_t PAGE_WORDS = 4096 / sizeof(PlaneWord);
+  volatile PlaneWord* words = planes_.get();
+  for (std::uint32_t i = 0; i < BYTES_PER_LINE * SCREEN_HEIGHT; i += PAGE_WORDS) words[i] = 0;
 }
 
 void Adapter::bios_set_all_palette(const std::uint8_t* table) {
@@ -398,9 +422,9 @@ void Adapter::read_row_nibbles(int y, std::uint8_t* out) const {
       *out++ = static_cast<std::uint8_t>((pixel(x, y) & 0x0F) << 4 | (pixel(x + 1, y) & 0x0F));
     return;
   }
-  const std::uint32_t first = planar_offset(0, static_cast<std::uint32_t>(y));
+  const PlaneWord* row = planes_.get() + planar_offset(0, static_cast<std::uint32_t>(y));
   for (std::uint32_t b = 0; b < BYTES_PER_LINE; ++b) {
-    const PlaneWord w = planes_[first + b];
+    const PlaneWord w = row[b];
     std::uint32_t four = 0;
     for (int p = 0; p < PLANE_COUNT; ++p) four |= SPREAD_NIBBLES[lane(w, p)] << p;
     std::memcpy(out + 4 * b, &four, sizeof four);
@@ -417,10 +441,14 @@ void Adapter::read_row_lit(int y, std::uint8_t* out) const {
     }
     return;
   }
-  const std::uint32_t first = planar_offset(0, static_cast<std::uint32_t>(y));
+  // The row through a local pointer: stores through out (a byte pointer,
+  // which may alias anything) would otherwise reload planes_ every byte and
+  // keep the loop from being vectorised.
+  const PlaneWord* row = planes_.get() + planar_offset(0, static_cast<std::uint32_t>(y));
   for (std::uint32_t b = 0; b < BYTES_PER_LINE; ++b) {
-    const PlaneWord w = planes_[first + b];
-    out[b] = static_cast<std::uint8_t>(w | w >> 8 | w >> 16 | w >> 24);
+    PlaneWord w = row[b];
+    w |= w >> 16;
+    out[b] = static_cast<std::uint8_t>(w | w >> 8);
   }
 }
 

@@ -197,6 +197,8 @@ class Adapter {
   void fill_planes(std::uint32_t first, std::uint32_t words, PlaneWord even, PlaneWord odd);
   bool update_in_place(std::uint16_t offset, std::uint32_t count, std::uint16_t last);
   void reset_registers(std::uint8_t mode);
+  void clear_planes();
+  void take_screen_pages();
 
   // From calloc: a fresh mapping of zero pages the kernel hands out as they
   // are first used, so a run touches only the pages it draws on or reads,
