@@ -7,7 +7,7 @@ namespace pmdc {
 bool DisplayDuringGraphics::entering_graphics() {
   if (!display_.open()) return false;
   // A window shows something from the moment it is mapped.
-  if (display_.shows_frames()) display_.show(screen::capture(adapter_));
+  if (display_.shows_frames_at_open()) display_.show(screen::capture(adapter_));
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -65,8 +66,8 @@ bool same(vga::Rgb8 a, vga::Rgb8 b) {
   return a.r == b.r && a.g == b.g && a.b == b.b;
 }
 
-void append_colour(std::string& out, bool foreground, vga::Rgb8 c, CellColours colours) {
-  out += "\x1b[";
+std::string colour_code(bool foreground, vga::Rgb8 c, CellColours colours) {
+  std::string out = "\x1b[";
   switch (colours) {
     case CellColours::direct:
       out += foreground ? "38;2;" : "48;2;";
@@ -83,7 +84,19 @@ void append_colour(std::string& out, bool foreground, vga::Rgb8 c, CellColours c
     }
   }
   out += 'm';
+  return out;
 }
+
+// The codes of the frame's sixteen colours, made once for all its cells.
+struct ColourCodes {
+  std::array<std::string, 16> foreground, background;
+  ColourCodes(const std::array<vga::Rgb8, 16>& palette, CellColours colours) {
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+      foreground[i] = colour_code(true, palette[i], colours);
+      background[i] = colour_code(false, palette[i], colours);
+    }
+  }
+};
 
 struct CellPaint {
   std::uint8_t fg = 0, bg = 0;
@@ -161,6 +174,7 @@ std::vector<std::string> render_cell_rows(const Frame& frame, int columns, int r
   const CellFit fit = fit_cells(frame.width, frame.height, columns, rows);
   if (fit.width == 0) return {};
   const Frame small = downsample(frame, 2 * fit.width, fit.height);
+  const ColourCodes codes(small.palette, colours);
   std::vector<std::string> lines;
   for (int row = 0; row < fit.height / 2; ++row) {
     std::string out;
@@ -174,11 +188,11 @@ std::vector<std::string> render_cell_rows(const Frame& frame, int columns, int r
       const vga::Rgb8 want_bg = small.palette[cell.bg & 15];
       // A blank shows only its background: the foreground stays as it was.
       if (cell.pattern != 0 && (!have_fg || !same(want_fg, fg))) {
-        append_colour(out, true, want_fg, colours);
+        out += codes.foreground[cell.fg & 15];
         fg = want_fg;
         have_fg = true;
       }
-      if (!have_bg || !same(want_bg, bg)) append_colour(out, false, want_bg, colours);
+      if (!have_bg || !same(want_bg, bg)) out += codes.background[cell.bg & 15];
       bg = want_bg;
       have_bg = true;
       out += quadrant(cell.pattern);

@@ -43,10 +43,14 @@ class Display {
   // false when it cannot be shown (graphics then cannot start).
   virtual bool open() = 0;
   virtual void close() = 0;
-  // The picture changed: show this one.
-  virtual void show(const screen::Frame& frame) = 0;
+  // The picture changed: show this one (kept by a display that redraws).
+  virtual void show(screen::Frame frame) = 0;
   // False when frames are not worth making (nothing is shown).
   virtual bool shows_frames() const { return true; }
+  // False when nothing is on the screen before the first key wait, which
+  // pushes the picture of its own (the terminal preview): a frame made as
+  // the display opens would be made for nothing.
+  virtual bool shows_frames_at_open() const { return shows_frames(); }
 
   // A key wait brackets each wait for a key; the terminal preview is on the
   // screen only then. During the wait, tick() is called every refresh_ms
@@ -82,7 +86,7 @@ class NullDisplay final : public Display {
  public:
   bool open() override { return true; }
   void close() override {}
-  void show(const screen::Frame&) override {}
+  void show(screen::Frame) override {}
   bool shows_frames() const override { return false; }
 };
 

@@ -1,12 +1,126 @@
 #include "host/screen/frame.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pmdc::screen {
 
-std::uint8_t dominant_index(const Frame& frame) {
+namespace {
+
+// Four tallies taken in turn: one tally alone waits on its own last
+// increment whenever neighbouring pixels share a colour, as most do.
+std::array<std::size_t, 16> tally(const std::uint8_t* pixels, std::size_t n) {
+  std::array<std::array<std::uint32_t, 16>, 4> part{};
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    ++part[0][pixels[i] & 15];
+    ++part[1][pixels[i + 1] & 15];
+    ++part[2][pixels[i + 2] & 15];
+    ++part[3][pixels[i + 3] & 15];
+  }
+  for (; i < n; ++i) ++part[0][pixels[i] & 15];
   std::array<std::size_t, 16> count{};
-  for (std::uint8_t i : frame.index) ++count[i & 15];
+  for (std::size_t c = 0; c < count.size(); ++c)
+    count[c] = std::size_t{part[0][c]} + part[1][c] + part[2][c] + part[3][c];
+  return count;
+}
+
+// The source span [first, last) of output position o of n over size.
+struct Span {
+  int first = 0, last = 0;
+};
+std::vector<Span> spans(int size, int n) {
+  std::vector<Span> out(static_cast<std::size_t>(n));
+  for (int o = 0; o < n; ++o) {
+    const int first = o * size / n;
+    out[static_cast<std::size_t>(o)] = {first, std::max(first + 1, (o + 1) * size / n)};
+  }
+  return out;
+}
+
+// The commonest index of a block other than the background, the lowest
+// of equals; the background when the block holds nothing else.
+std::uint8_t block_colour(const Frame& frame, Span xs, Span ys, std::uint8_t background) {
+  std::array<int, 16> count{};
+  for (int y = ys.first; y < ys.last; ++y)
+    for (int x = xs.first; x < xs.last; ++x) ++count[frame.at(x, y) & 15];
+  count[background] = 0;
+  const auto best = std::max_element(count.begin(), count.end());
+  return *best > 0 ? static_cast<std::uint8_t>(best - count.begin()) : background;
+}
+
+// Eight pixels at a time, one a byte.
+constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101;
+constexpr std::uint64_t LOW_NIBBLES = 0x0F0F0F0F0F0F0F0F;
+constexpr std::uint64_t HIGH_BITS = 0x8080808080808080;
+constexpr std::size_t MAX_LANE_SUMS = 255;  // words a byte lane can count
+
+std::uint64_t load8(const std::uint8_t* p) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// The sum of a word's eight byte lanes.
+std::size_t lane_sum(std::uint64_t lanes) {
+  lanes = (lanes & 0x00FF00FF00FF00FF) + ((lanes >> 8) & 0x00FF00FF00FF00FF);
+  return static_cast<std::size_t>((lanes * 0x0001000100010001) >> 48);
+}
+
+// Marks marked[x] non-zero where pixel x of the row is not of colour;
+// returns how many are not.
+std::size_t mark_row(const std::uint8_t* row, std::size_t width, std::uint8_t colour,
+                     std::uint8_t* marked) {
+  const std::uint64_t broadcast = EVERY_BYTE * colour;
+  std::size_t others = 0, x = 0;
+  while (x + 8 <= width) {
+    std::uint64_t lanes = 0;
+    for (std::size_t k = 0; k < MAX_LANE_SUMS && x + 8 <= width; ++k, x += 8) {
+      const std::uint64_t differ = (load8(row + x) ^ broadcast) & LOW_NIBBLES;
+      const std::uint64_t mark = load8(marked + x) | differ;
+      std::memcpy(marked + x, &mark, sizeof mark);
+      // A lane of 1 .. 15 reaches its high bit when 0x7F is added.
+      lanes += ((differ + (HIGH_BITS - EVERY_BYTE)) & HIGH_BITS) >> 7;
+    }
+    others += lane_sum(lanes);
+  }
+  for (; x < width; ++x) {
+    const auto differ = static_cast<std::uint8_t>((row[x] ^ colour) & 15);
+    marked[x] |= differ;
+    others += differ != 0;
+  }
+  return others;
+}
+
+// out as the frame shrunk around the given background, block by block: a
+// band of rows marks the columns that hold anything else, and only blocks
+// with a mark are counted. Returns how many pixels are not background.
+std::size_t shrink(const Frame& frame, std::uint8_t background, Frame& out) {
+  const std::vector<Span> columns = spans(frame.width, out.width);
+  const std::vector<Span> bands = spans(frame.height, out.height);
+  const auto width = static_cast<std::size_t>(frame.width);
+  std::vector<std::uint8_t> marked(width);
+  std::size_t others = 0;
+  for (int oy = 0; oy < out.height; ++oy) {
+    const Span rows = bands[static_cast<std::size_t>(oy)];
+    std::fill(marked.begin(), marked.end(), std::uint8_t{0});
+    for (int y = rows.first; y < rows.last; ++y)
+      others += mark_row(&frame.index[static_cast<std::size_t>(y) * width], width, background,
+                         marked.data());
+    for (int ox = 0; ox < out.width; ++ox) {
+      const Span xs = columns[static_cast<std::size_t>(ox)];
+      const bool any = std::any_of(marked.begin() + xs.first, marked.begin() + xs.last,
+                                   [](std::uint8_t m) { return m != 0; });
+      out.at(ox, oy) = any ? block_colour(frame, xs, rows, background) : background;
+    }
+  }
+  return others;
+}
+
+}  // namespace
+
+std::uint8_t dominant_index(const Frame& frame) {
+  const std::array<std::size_t, 16> count = tally(frame.index.data(), frame.index.size());
   return static_cast<std::uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
 }
 
@@ -20,20 +134,13 @@ Frame downsample(const Frame& frame, int out_width, int out_height) {
     out.index = frame.index;
     return out;
   }
-  const std::uint8_t background = dominant_index(frame);
-  for (int oy = 0; oy < out_height; ++oy) {
-    const int y0 = oy * frame.height / out_height;
-    const int y1 = std::max(y0 + 1, (oy + 1) * frame.height / out_height);
-    for (int ox = 0; ox < out_width; ++ox) {
-      const int x0 = ox * frame.width / out_width;
-      const int x1 = std::max(x0 + 1, (ox + 1) * frame.width / out_width);
-      std::array<int, 16> count{};
-      for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) ++count[frame.at(x, y) & 15];
-      count[background] = 0;
-      const auto best = std::max_element(count.begin(), count.end());
-      out.at(ox, oy) = *best > 0 ? static_cast<std::uint8_t>(best - count.begin()) : background;
-    }
+  // A chart is mostly its background: when the first pixel's colour holds
+  // more than half the frame, it is the commonest without counting the rest.
+  const std::uint8_t guess = frame.index.empty() ? 0 : frame.index[0] & 15;
+  const std::size_t others = shrink(frame, guess, out);
+  if (2 * others >= frame.index.size()) {
+    const std::uint8_t background = dominant_index(frame);
+    if (background != guess) shrink(frame, background, out);
   }
   return out;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "common/environment.h"
@@ -44,7 +45,7 @@ class WindowDisplay final : public Display, public WindowInput {
   }
   Status quiet_failure() const override { return quiet_failure_; }
   void close() override { window_.close(); }
-  void show(const screen::Frame& frame) override {
+  void show(screen::Frame frame) override {
     if (window_.is_open()) window_.show(frame);
   }
   int refresh_ms() const override { return 20; }
@@ -101,10 +102,12 @@ class TerminalDisplay final : public Display {
     frame_.reset();
   }
 
-  void show(const screen::Frame& frame) override {
-    frame_ = frame;
+  void show(screen::Frame frame) override {
+    frame_ = std::move(frame);
     paint(false);
   }
+  // The preview is on the screen only while a key is awaited.
+  bool shows_frames_at_open() const override { return false; }
 
   void begin_key_wait() override {
     if (!preview_) return;
@@ -183,8 +186,9 @@ class FirstThatOpens final : public Display {
     if (chosen_) chosen_->close();
     chosen_ = nullptr;
   }
-  void show(const screen::Frame& frame) override { current().show(frame); }
+  void show(screen::Frame frame) override { current().show(std::move(frame)); }
   bool shows_frames() const override { return current().shows_frames(); }
+  bool shows_frames_at_open() const override { return current().shows_frames_at_open(); }
   void begin_key_wait() override {
     // Whoever types the key would otherwise wait on a chart they cannot see.
     if (chosen_ == &none_ && keys_typed_here_ && !said_unseen_) {
@@ -229,7 +233,7 @@ class UnavailableWindow final : public Display {
     return false;
   }
   void close() override {}
-  void show(const screen::Frame&) override {}
+  void show(screen::Frame) override {}
   bool shows_frames() const override { return false; }
 };
 

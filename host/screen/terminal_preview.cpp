@@ -103,7 +103,20 @@ Result<std::unique_ptr<TerminalPreview>> TerminalPreview::open_controlling() {
   return std::make_unique<TerminalPreview>(fd, true);
 }
 
-void TerminalPreview::send(std::string_view bytes) const {
+void TerminalPreview::send(std::string_view bytes) {
+  if (!entering_) {
+    write_all(bytes);
+    return;
+  }
+  std::string out = terminal_rescue::enter_sequence();
+  out += bytes;
+  write_all(out);
+  entering_ = false;
+  // A stop (Ctrl-Z) or an abrupt end gives the shell its normal screen back.
+  terminal_rescue::screen_entered(fd_);
+}
+
+void TerminalPreview::write_all(std::string_view bytes) const {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
@@ -142,9 +155,9 @@ TerminalSize TerminalPreview::size() const {
 void TerminalPreview::enter() {
   if (active_) return;
   sent_rows_.clear();
-  send(terminal_rescue::enter_sequence());
-  // A stop (Ctrl-Z) or an abrupt end gives the shell its normal screen back.
-  terminal_rescue::screen_entered(fd_);
+  // The switch goes out with the first picture, in one write: no blank
+  // screen in between, and one wake-up of the terminal instead of two.
+  entering_ = true;
   active_ = true;
 }
 

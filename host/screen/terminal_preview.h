@@ -66,8 +66,9 @@ class TerminalPreview {
   TerminalLook detect(const TerminalEnvironment& env, int budget_ms = QUERY_BUDGET_MS);
   TerminalSize size() const;
 
-  // Switches to the alternate screen with the cursor hidden; leave() undoes
-  // exactly that. The terminal's modes are left alone (the console's).
+  // Switches to the alternate screen with the cursor hidden (sent with
+  // the next bytes); leave() undoes exactly that. The terminal's modes are left alone (the
+  // console's).
   void enter();
   void leave();
   bool active() const { return active_; }
@@ -79,7 +80,9 @@ class TerminalPreview {
   void show_bottom_line(std::string_view bottom_line);
 
  private:
-  void send(std::string_view bytes) const;
+  // Writes bytes, after the switch to the alternate screen when it is due.
+  void send(std::string_view bytes);
+  void write_all(std::string_view bytes) const;
   std::string picture(const Frame& frame, const TerminalLook& look, const TerminalLayout& layout,
                       const TerminalSize& term) const;
   std::string changed_cell_rows(const Frame& frame, const TerminalLook& look,
@@ -88,6 +91,7 @@ class TerminalPreview {
   int fd_ = -1;
   bool owned_ = false;
   bool active_ = false;
+  bool entering_ = false;  // entered, but the switch not yet sent
   bool kitty_shown_ = false;
   std::vector<std::string> sent_rows_;  // the rows of cells on the screen
 };

@@ -31,7 +31,7 @@ class TypingScreen final : public pmdc::Display {
  public:
   bool open() override { return true; }
   void close() override {}
-  void show(const pmdc::screen::Frame&) override {}
+  void show(pmdc::screen::Frame) override {}
   bool takes_text() const override { return true; }
 };
 

@@ -21,7 +21,7 @@ class RecordingDisplay final : public Display, public WindowInput {
   explicit RecordingDisplay(std::deque<WindowEvent> events) : events_(std::move(events)) {}
   bool open() override { return true; }
   void close() override {}
-  void show(const screen::Frame& frame) override {
+  void show(screen::Frame frame) override {
     log.push_back("show " + std::to_string(frame.width) + "x" + std::to_string(frame.height));
   }
   void begin_key_wait() override { log.push_back("begin"); }

@@ -24,7 +24,7 @@ class TitleDisplay final : public Display {
  public:
   bool open() override { return true; }
   void close() override {}
-  void show(const screen::Frame&) override {}
+  void show(screen::Frame) override {}
   void set_title(std::string_view title) override { titles.emplace_back(title); }
   std::vector<std::string> titles;
 };

@@ -20,7 +20,7 @@ class ScriptedWindow final : public Display, public WindowInput {
   explicit ScriptedWindow(std::deque<std::uint8_t> keys) : keys_(std::move(keys)) {}
   bool open() override { return true; }
   void close() override {}
-  void show(const screen::Frame&) override { ++presents_; }
+  void show(screen::Frame) override { ++presents_; }
   bool takes_text() const override { return true; }
   WindowInput* window_input() override { return this; }
   bool pump(int, std::deque<WindowEvent>& events) override {

@@ -36,7 +36,7 @@ class BatchWindow final : public pmdc::Display, public pmdc::WindowInput {
       : batches_(batches.begin(), batches.end()) {}
   bool open() override { return true; }
   void close() override {}
-  void show(const pmdc::screen::Frame&) override {}
+  void show(pmdc::screen::Frame) override {}
   int refresh_ms() const override { return 20; }
   WindowInput* window_input() override { return this; }
   bool pump(int, std::deque<WindowEvent>& events) override {

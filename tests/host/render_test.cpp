@@ -1,6 +1,7 @@
 // The pure renderers: shrinking a frame, character cells, sixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -53,6 +54,68 @@ TEST(Downsample, background_is_the_commonest_colour_not_index_zero) {
   EXPECT_EQ(s.at(0, 0), 0);
   EXPECT_EQ(s.at(1, 1), 15);
   EXPECT_EQ(pmdc::screen::downsample(f, 8, 8).index, f.index);  // same size copies
+}
+
+// The rule pixel by pixel: the block of output (ox, oy) spans
+// [o * size / n, max(that + 1, (o + 1) * size / n)) each way; its commonest
+// index other than the frame's commonest (lowest index among equals), or
+// that background when it holds nothing else.
+Frame downsample_by_rule(const Frame& f, int w, int h) {
+  std::array<long, 16> whole{};
+  for (std::uint8_t i : f.index) ++whole[i & 15];
+  int background = 0;
+  for (int c = 1; c < 16; ++c)
+    if (whole[c] > whole[background]) background = c;
+  Frame out(w, h);
+  for (int oy = 0; oy < h; ++oy)
+    for (int ox = 0; ox < w; ++ox) {
+      const int x0 = ox * f.width / w, x1 = std::max(x0 + 1, (ox + 1) * f.width / w);
+      const int y0 = oy * f.height / h, y1 = std::max(y0 + 1, (oy + 1) * f.height / h);
+      std::array<int, 16> count{};
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) ++count[f.at(x, y) & 15];
+      int best = background;
+      for (int c = 0; c < 16; ++c)
+        if (c != background && count[c] > 0 && (best == background || count[c] > count[best]))
+          best = c;
+      out.at(ox, oy) = static_cast<std::uint8_t>(best);
+    }
+  return out;
+}
+
+// Frames of a chart's kind (sparse lines and dots on a plain background,
+// some blocks with ties) and of noise, shrunk to sizes that give blocks of
+// one to many pixels, unequal ones among them.
+TEST(Downsample, every_output_pixel_follows_the_rule) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 16;
+  };
+  std::vector<Frame> frames;
+  Frame sparse = palette_frame(640, 480);
+  for (auto& i : sparse.index) i = 1;
+  for (int k = 0; k < 4000; ++k) sparse.at(next() % 640, next() % 480) = next() % 16;
+  for (int x = 0; x < 640; ++x) sparse.at(x, 300) = 14;
+  sparse.at(0, 0) = 1;
+  frames.push_back(sparse);
+  sparse.at(0, 0) = 9;  // the first pixel is not the background
+  frames.push_back(sparse);
+  Frame noise = palette_frame(97, 61);
+  for (auto& i : noise.index) i = static_cast<std::uint8_t>(next() % 16 | (next() % 2) << 4);
+  frames.push_back(noise);
+  Frame two = palette_frame(50, 40);
+  for (std::size_t i = 0; i < two.index.size(); ++i) two.index[i] = (i / 3) % 2 ? 7 : 0;
+  frames.push_back(two);
+  for (const Frame& f : frames)
+    for (auto [w, h] : {std::pair{std::min(208, f.width - 1), std::min(78, f.height - 1)},
+                        {3, 2},
+                        {f.width - 1, f.height / 2},
+                        {1, 1}}) {
+      const Frame got = pmdc::screen::downsample(f, w, h);
+      EXPECT_EQ(got.index, downsample_by_rule(f, w, h).index)
+          << f.width << "x" << f.height << " to " << w << "x" << h;
+    }
 }
 
 // Rows wider than the frame, as a texture's may be: each row lands at its

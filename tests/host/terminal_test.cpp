@@ -20,6 +20,7 @@
 
 #include "host/screen/terminal_preview.h"
 #include "host/screen/terminal_query.h"
+#include "host/signals/terminal_rescue.h"
 
 namespace {
 
@@ -369,12 +370,12 @@ TEST_F(PseudoTerminal, sixel_preview_shrinks_to_the_pixel_size_the_terminal_repo
   ASSERT_EQ(ioctl(slave_, TIOCSWINSZ, &ws), 0);
   TerminalPreview preview(slave_, false);
   preview.enter();
-  drain();
+  EXPECT_EQ(drain(), "") << "the switch to the alternate screen goes out with the picture";
   preview.show(pmdc::screen::Frame(640, 480), {pmdc::screen::PictureKind::sixel}, {}, {}, false);
   const std::string out = drain();
   // 400 wide, 384 high less one 16-pixel row: width 400 keeps 4:3 as 400 x 300.
   EXPECT_NE(out.find("\"1;1;400;300"), std::string::npos);
-  EXPECT_EQ(out.rfind("\x1b[H\x1bP", 0), 0u);
+  EXPECT_EQ(out.rfind(std::string(pmdc::terminal_rescue::enter_sequence()) + "\x1b[H\x1bP", 0), 0u);
 }
 
 }  // namespace
