@@ -21,7 +21,7 @@ std::array<std::size_t, 16> tally(const std::uint8_t* pixels, std::size_t n) {
   for (; i < n; ++i) ++part[0][pixels[i] & 15];
   std::array<std::size_t, 16> count{};
   for (std::size_t c = 0; c < count.size(); ++c)
-    count[c] = std::size_t{part[0][c]} + part[1][c] + part[2][c] + part[3][c];
+    count[c] = static_cast<std::size_t>(part[0][c]) + part[1][c] + part[2][c] + part[3][c];
   return count;
 }
 

@@ -105,23 +105,23 @@ Result<std::unique_ptr<TerminalPreview>> TerminalPreview::open_controlling() {
 
 void TerminalPreview::send(std::string_view bytes) {
   if (!entering_) {
-    write_all(bytes);
+    write_all(bytes.data(), bytes.size());
     return;
   }
-  std::string out = terminal_rescue::enter_sequence();
-  out += bytes;
-  write_all(out);
+  const std::string out = terminal_rescue::enter_sequence() + std::string(bytes);
+  write_all(out.data(), out.size());
   entering_ = false;
   // A stop (Ctrl-Z) or an abrupt end gives the shell its normal screen back.
   terminal_rescue::screen_entered(fd_);
 }
 
-void TerminalPreview::write_all(std::string_view bytes) const {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+void TerminalPreview::write_all(const char* bytes, std::size_t size) const {
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, bytes, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // the terminal went away; nothing left to show it on
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
   }
 }
 

@@ -82,7 +82,7 @@ class TerminalPreview {
  private:
   // Writes bytes, after the switch to the alternate screen when it is due.
   void send(std::string_view bytes);
-  void write_all(std::string_view bytes) const;
+  void write_all(const char* bytes, std::size_t size) const;
   std::string picture(const Frame& frame, const TerminalLook& look, const TerminalLayout& layout,
                       const TerminalSize& term) const;
   std::string changed_cell_rows(const Frame& frame, const TerminalLook& look,

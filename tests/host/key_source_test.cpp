@@ -147,7 +147,7 @@ class DescriptorWindow final : public pmdc::Display, public pmdc::WindowInput {
   DescriptorWindow& operator=(const DescriptorWindow&) = delete;
   bool open() override { return true; }
   void close() override {}
-  void show(const pmdc::screen::Frame&) override {}
+  void show(pmdc::screen::Frame) override {}
   int refresh_ms() const override { return 20; }
   WindowInput* window_input() override { return this; }
   int event_fd() const override { return fds_[0]; }
