@@ -177,6 +177,11 @@ std::vector<std::string> terminal_env(const std::string& term, bool terminal_for
   return env;
 }
 
+long file_size(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0;
+}
+
 void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -204,14 +209,21 @@ std::vector<Scenario> headless(const Setting& s) {
       return spawn({s.bin, d + "/motor.dat"}, e, d + "/key.txt", d + "/console.out");
     };
   };
+  // The floor writes what one run of the program wrote, byte counts taken
+  // from it: its console into a file truncated each time as the program's
+  // is (ext4 writes such a file's data out when it is closed), and its
+  // screenshot over the one before.
+  pmdc(true)();
+  const std::string console = std::to_string(file_size(d + "/console.out")),
+                    printout = std::to_string(file_size(d + "/printout.prn")),
+                    picture = std::to_string(file_size(d + "/shot.png"));
   auto floor = [=](bool shot) {
     return [=] {
       unlink((d + "/floor.prn").c_str());
-      unlink((d + "/floor.png").c_str());
-      std::vector<std::string> argv = {s.floors + "/headless_floor", d + "/motor.dat",
-                                       d + "/floor.prn", "38828"};
-      if (shot) argv.insert(argv.end(), {d + "/floor.png", "6800"});
-      return spawn(argv, {}, d + "/key.txt", "/dev/null");
+      std::vector<std::string> argv = {s.floors + "/headless_floor", d + "/motor.dat", console,
+                                       d + "/floor.prn", printout};
+      if (shot) argv.insert(argv.end(), {d + "/floor.png", picture});
+      return spawn(argv, {}, d + "/key.txt", d + "/floor-console.out");
     };
   };
   return {{"headless_print", pmdc(false), floor(false)},

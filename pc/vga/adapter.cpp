@@ -66,15 +66,24 @@ constexpr std::array<std::uint64_t, 256> SPREAD_BITS = [] {
   return table;
 }();
 
-// The same for nibbles: bit 7 - i of b to bit 0 of nibble i, the first
-// pixel in the high nibble of the lowest byte.
-constexpr std::array<std::uint32_t, 256> SPREAD_NIBBLES = [] {
-  std::array<std::uint32_t, 256> table{};
-  for (unsigned b = 0; b < 256; ++b)
-    for (unsigned i = 0; i < 8; ++i)
-      table[b] |= std::uint32_t{(b >> (7 - i)) & 1u} << (8 * (i / 2) + (i % 2 == 0 ? 4 : 0));
-  return table;
-}();
+// A plane word's eight pixels as a PNG's 4-bit row: pixel i (bit 7 - i of
+// each plane byte) to nibble i, the first pixel in the high nibble of the
+// lowest byte, plane p in bit p of its nibble. A permutation of the bits:
+// four swaps move bit 8p + k to 4k + p, reversing the bytes puts the
+// pixels in order. Applied to four words at once as well.
+template <class W>
+W exchange_bits(W x, int distance, PlaneWord mask) {
+  const W t = ((x >> distance) ^ x) & mask;
+  return x ^ t ^ (t << distance);
+}
+template <class W>
+W nibble_pixels(W x) {
+  x = exchange_bits(x, 1, 0x22222222u);
+  x = exchange_bits(x, 2, 0x0C0C0C0Cu);
+  x = exchange_bits(x, 7, 0x00AA00AAu);
+  x = exchange_bits(x, 14, 0x0000CCCCu);
+  return (x << 24) | ((x << 8) & 0x00FF0000u) | ((x >> 8) & 0x0000FF00u) | (x >> 24);
+}
 
 constexpr std::uint8_t MISC_PLANAR = 0xE3;  // colour I/O, RAM on, 25 MHz, 480-line sync
 constexpr std::uint8_t MISC_256 = 0xC3;     // as planar, page bit clear: bank 0 after the set
@@ -423,10 +432,9 @@ void Adapter::read_row_nibbles(int y, std::uint8_t* out) const {
     return;
   }
   const PlaneWord* row = planes_.get() + planar_offset(0, static_cast<std::uint32_t>(y));
-  for (std::uint32_t b = 0; b < BYTES_PER_LINE; ++b) {
-    const PlaneWord w = row[b];
-    std::uint32_t four = 0;
-    for (int p = 0; p < PLANE_COUNT; ++p) four |= SPREAD_NIBBLES[lane(w, p)] << p;
+  static_assert(BYTES_PER_LINE % 4 == 0);
+  for (std::uint32_t b = 0; b < BYTES_PER_LINE; b += 4) {
+    const Words4 four = nibble_pixels(load4(row + b));
     std::memcpy(out + 4 * b, &four, sizeof four);
   }
 }
