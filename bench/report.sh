@@ -211,9 +211,10 @@ CPU=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -
   echo
   echo "| Run | pmdc (ms) | Floor (ms) | Ratio | Aim |"
   echo "|---|---|---|---|---|"
-  floor_row headless_print "headless, printout" "static C: 5 lines read, 38,828 bytes written" 1.6
+  floor_row headless_print "headless, printout" \
+    "static C: 5 lines read, the console's and the printout's bytes written" 1.6
   floor_row headless_print_screenshot "headless, printout and a screenshot over the last one" \
-    "the same and 6,800 bytes more" 2
+    "the same and the PNG's bytes over the last one" 2
   floor_row silent_terminal_dumb "preview, silent terminal, TERM=dumb, start to end after q" \
     "writing the preview's bytes, one key" 1.5
   floor_row silent_terminal_xterm "preview, silent terminal, TERM=xterm (asks, waits 200 ms)" \
