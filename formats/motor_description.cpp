@@ -11,6 +11,7 @@
 
 #include "common/shown_text.h"
 #include "formats/curve_data.h"
+#include "motor/extended.h"
 
 namespace pmdc {
 namespace {
@@ -272,13 +273,19 @@ Status take_value(const DescriptionKey& key, const toml::node& node, DescribedMo
   return {};
 }
 
+// The significant digits that always read back to the same 64-bit
+// significand: fixed, not the C library's LDBL_DECIMAL_DIG, which is 36
+// where long double is quadruple, so a file saved in the browser holds the
+// digits a native one does.
+constexpr int EXTENDED_DECIMAL_DIGITS = 21;
+
 // Shortest digits for a double, all the digits an extended value needs
 // otherwise: either reads back as itself.
 std::string number_text(long double value) {
   const double as_double = static_cast<double>(value);
   if (static_cast<long double>(as_double) == value) return shortest_number(as_double);
   char buffer[80];
-  std::snprintf(buffer, sizeof buffer, "%.*Le", LDBL_DECIMAL_DIG - 1, value);
+  std::snprintf(buffer, sizeof buffer, "%.*Le", EXTENDED_DECIMAL_DIGITS - 1, value);
   return buffer;
 }
 
@@ -406,7 +413,8 @@ std::string format_motor_description(const DescribedMotor& motor) {
     }
     // A ratio is kept as a fraction and written in percent.
     const bool percent = key.dimension == Dimension::ratio;
-    text += std::string(key.name) + " = \"" + number_text(percent ? *value * 100 : *value) + " " +
+    const long double shown = percent ? extended_value(Extended{*value} * 100) : *value;
+    text += std::string(key.name) + " = \"" + number_text(shown) + " " +
             dimension_info(key.dimension).si_unit + "\"\n";
   }
   return text;

@@ -1,7 +1,8 @@
 // Generated motors through the page's core, one line each (and every fourth
 // one also as a description in SI): the state the page shows (refusals,
 // failure, the report's digits), every number of the motor to the last bit,
-// and hashes of the chart's pixels, the CSV and the data file. Built natively and for the browser,
+// and hashes of the chart's pixels, the CSV, the data file and the
+// description file. Built natively and for the browser,
 // the two outputs must be the same text. Usage: pmdc_web_check COUNT [SEED]
 #include <cinttypes>
 #include <cmath>
@@ -158,8 +159,8 @@ int main(int argc, char** argv) {
   const long count = argc > 1 ? std::atol(argv[1]) : 1000;
   Generator g{argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 24};
   Generator listed{~g.state};
-  // A third argument shows motor COUNT's CSV: where two builds differ, which
-  // number does.
+  // A third argument shows motor COUNT's CSV and description file: where
+  // two builds differ, which number does.
   const bool show = argc > 3;
   pmdc::web::ChartPicture picture;
   const auto print = [&picture](const std::string& label, const pmdc::web::PageState& state) {
@@ -169,12 +170,14 @@ int main(int argc, char** argv) {
       line += numbers_of(*state.motor);
       if (state.datasheet) line += check_numbers_of(*state.datasheet);
       if (drawn) {
-        char hashes[80];
+        char hashes[120];
         std::snprintf(hashes, sizeof hashes,
-                      " chart %016" PRIx64 " csv %016" PRIx64 " data %016" PRIx64,
+                      " chart %016" PRIx64 " csv %016" PRIx64 " data %016" PRIx64
+                      " toml %016" PRIx64,
                       fnv(picture.rgba(), 640 * 480 * 4),
                       fnv(pmdc::curve_csv(pmdc::curve_table(*state.motor))),
-                      fnv(pmdc::format_data_file(*state.motor)));
+                      fnv(pmdc::format_data_file(*state.motor)),
+                      fnv(pmdc::web::description_file(*state.motor)));
         line += hashes;
       }
     }
@@ -186,6 +189,7 @@ int main(int argc, char** argv) {
     const pmdc::web::PageState state = pmdc::web::evaluate(generated_motor(g));
     if (show && i == count - 1 && state.motor) {
       std::fputs(pmdc::curve_csv(pmdc::curve_table(*state.motor)).c_str(), stdout);
+      std::fputs(pmdc::web::description_file(*state.motor).c_str(), stdout);
     }
     if (show) continue;
     print(std::to_string(i), state);

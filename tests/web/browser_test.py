@@ -231,6 +231,10 @@ def main():
         driver.find_element(By.ID, "csv").click()
         check("the CSV download is the native --csv file",
               downloaded("pmdc.csv") == (WORK / "native.csv").read_bytes())
+        native_run(WORKED, "Ssaved.toml\n")
+        driver.find_element(By.ID, "toml").click()
+        check("the TOML download is the description the program saves, every digit",
+              downloaded("pmdc.toml") == (WORK / "saved.toml").read_bytes())
         driver.find_element(By.ID, "png").click()
         png = downloaded("pmdc.png")
         check("the PNG download is the native screenshot's picture",

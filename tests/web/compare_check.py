@@ -5,7 +5,8 @@ Usage: compare_check.py NATIVE WEB
 
 Every motor, typed in the program's units or described in SI, must come out
 the same text: each number to the last bit, the chart's pixels, the CSV and
-data file, the report's digits, a description's datasheet check. A line that differs is listed with the
+data file and description file, the report's digits, a description's
+datasheet check. A line that differs is listed with the
 numbers that differ.
 """
 import sys
@@ -41,6 +42,8 @@ def main():
                    if len(nw) > i + 1 and len(ww) > i + 1 and nw[i + 1] != ww[i + 1]]
         if field(nw, "chart") != field(ww, "chart"):
             numbers.append("chart")
+        if field(nw, "toml") != field(ww, "toml"):
+            numbers.append("description file")
         if check_words(nw) != check_words(ww):
             numbers.append("datasheet check")
         failures.append(f"{nw[0]} ({', '.join(numbers) or 'digits of the CSV or report'})")
