@@ -85,12 +85,16 @@ void draw_sampled_curve(const CHARTCONTEXT& context, GRAPHICS::Raster& raster,
   SOLIDVECTORCOLOR(raster, COLOR);
   // Less than half a pixel column of range still gets its one segment.
   const std::uint32_t steps = context.STEPS == 0 ? 1 : context.STEPS;
+  // Each segment starts where the last one ended: the point is carried on,
+  // not computed again (the same current gives the same value).
+  double I1 = CURRENT(context, motor, 0);
+  double Y1 = f(motor, I1);
   for (std::uint32_t INDEX = 0; INDEX < steps; ++INDEX) {
-    const double I1 = CURRENT(context, motor, static_cast<std::uint16_t>(INDEX));
-    const double Y1 = f(motor, I1);
     const double I2 = CURRENT(context, motor, static_cast<std::uint16_t>(INDEX + 1));
     const double Y2 = f(motor, I2);
     DRAWSCALEDVECTOR(context, raster, I1, std::fabs(Y1), I2, std::fabs(Y2), FX, full_scale);
+    I1 = I2;
+    Y1 = Y2;
   }
   DOTTEDVECTORCOLOR(raster, COLOR);
   DRAWSCALEDVECTOR(context, raster, at_current, 0, at_current, maximum, FX, full_scale);
