@@ -108,6 +108,8 @@ struct CellPaint {
 CellPaint paint_cell(const Frame& small, int x, int y) {
   const std::array<std::uint8_t, 4> px = {small.at(x, y), small.at(x + 1, y), small.at(x, y + 1),
                                           small.at(x + 1, y + 1)};
+  // Most cells are of one colour: blank, in that colour.
+  if (px[0] == px[1] && px[0] == px[2] && px[0] == px[3]) return {px[0], px[0], 0};
   std::array<int, 16> count{};
   for (std::uint8_t p : px) ++count[p & 15];
   CellPaint cell;

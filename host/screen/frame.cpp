@@ -1,6 +1,7 @@
 #include "host/screen/frame.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace pmdc::screen {
@@ -42,8 +43,11 @@ std::vector<Span> spans(int size, int n) {
 // of equals; the background when the block holds nothing else.
 std::uint8_t block_colour(const Frame& frame, Span xs, Span ys, std::uint8_t background) {
   std::array<int, 16> count{};
-  for (int y = ys.first; y < ys.last; ++y)
-    for (int x = xs.first; x < xs.last; ++x) ++count[frame.at(x, y) & 15];
+  const auto width = static_cast<std::size_t>(frame.width);
+  for (int y = ys.first; y < ys.last; ++y) {
+    const std::uint8_t* row = frame.index.data() + static_cast<std::size_t>(y) * width;
+    for (int x = xs.first; x < xs.last; ++x) ++count[row[x] & 15];
+  }
   count[background] = 0;
   const auto best = std::max_element(count.begin(), count.end());
   return *best > 0 ? static_cast<std::uint8_t>(best - count.begin()) : background;
@@ -67,54 +71,89 @@ std::size_t lane_sum(std::uint64_t lanes) {
   return static_cast<std::size_t>((lanes * 0x0001000100010001) >> 48);
 }
 
-// Marks marked[x] non-zero where pixel x of the row is not of colour;
-// returns how many are not.
-std::size_t mark_row(const std::uint8_t* row, std::size_t width, std::uint8_t colour,
-                     std::uint8_t* marked) {
+// Marks marked[x] non-zero where pixel x of the row is not of colour.
+void mark_row(const std::uint8_t* row, std::size_t width, std::uint8_t colour,
+              std::uint8_t* marked) {
   const std::uint64_t broadcast = EVERY_BYTE * colour;
-  std::size_t others = 0, x = 0;
+  std::size_t x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const std::uint64_t mark = load8(marked + x) | ((load8(row + x) ^ broadcast) & LOW_NIBBLES);
+    std::memcpy(marked + x, &mark, sizeof mark);
+  }
+  for (; x < width; ++x) marked[x] |= static_cast<std::uint8_t>((row[x] ^ colour) & 15);
+}
+
+// How many of the first width bytes of marked (each 0 .. 15) are 0.
+std::size_t unmarked(const std::uint8_t* marked, std::size_t width) {
+  std::size_t marks = 0, x = 0;
   while (x + 8 <= width) {
     std::uint64_t lanes = 0;
-    for (std::size_t k = 0; k < MAX_LANE_SUMS && x + 8 <= width; ++k, x += 8) {
-      const std::uint64_t differ = (load8(row + x) ^ broadcast) & LOW_NIBBLES;
-      const std::uint64_t mark = load8(marked + x) | differ;
-      std::memcpy(marked + x, &mark, sizeof mark);
-      // A lane of 1 .. 15 reaches its high bit when 0x7F is added.
-      lanes += ((differ + (HIGH_BITS - EVERY_BYTE)) & HIGH_BITS) >> 7;
+    for (std::size_t k = 0; k < MAX_LANE_SUMS && x + 8 <= width; ++k, x += 8)
+      lanes += ((load8(marked + x) + (HIGH_BITS - EVERY_BYTE)) & HIGH_BITS) >> 7;
+    marks += lane_sum(lanes);
+  }
+  for (; x < width; ++x) marks += marked[x] != 0;
+  return width - marks;
+}
+
+// Where a block's marks are: the word at its first column, and the lanes
+// of that word inside the block (all of them for a block wider than a
+// word, whose further words are read in turn).
+struct BlockMarks {
+  Span columns;
+  std::uint64_t first_lanes = 0;
+};
+
+std::vector<BlockMarks> block_marks(const std::vector<Span>& columns) {
+  std::vector<BlockMarks> out;
+  out.reserve(columns.size());
+  for (const Span xs : columns) {
+    const auto n = static_cast<unsigned>(std::min(8, xs.last - xs.first));
+    std::uint64_t lanes = ~std::uint64_t{0};
+    if (n < 8) {  // the word's first n bytes
+      if constexpr (std::endian::native == std::endian::little) {
+        lanes >>= 8 * (8 - n);
+      } else {
+        lanes <<= 8 * (8 - n);
+      }
     }
-    others += lane_sum(lanes);
+    out.push_back({xs, lanes});
   }
-  for (; x < width; ++x) {
-    const auto differ = static_cast<std::uint8_t>((row[x] ^ colour) & 15);
-    marked[x] |= differ;
-    others += differ != 0;
-  }
-  return others;
+  return out;
+}
+
+// Whether marked holds a mark inside the block; marked has a word of room
+// past its last column.
+bool marked_in(const std::uint8_t* marked, const BlockMarks& block) {
+  if ((load8(marked + block.columns.first) & block.first_lanes) != 0) return true;
+  for (int x = block.columns.first + 8; x < block.columns.last; ++x)
+    if (marked[x] != 0) return true;
+  return false;
 }
 
 // out as the frame shrunk around the given background, block by block: a
 // band of rows marks the columns that hold anything else, and only blocks
-// with a mark are counted. Returns how many pixels are not background.
+// with a mark are counted. Returns how many pixels are of the background
+// at least (those of the columns of a band with no mark).
 std::size_t shrink(const Frame& frame, std::uint8_t background, Frame& out) {
-  const std::vector<Span> columns = spans(frame.width, out.width);
+  const std::vector<BlockMarks> columns = block_marks(spans(frame.width, out.width));
   const std::vector<Span> bands = spans(frame.height, out.height);
   const auto width = static_cast<std::size_t>(frame.width);
-  std::vector<std::uint8_t> marked(width);
-  std::size_t others = 0;
+  std::vector<std::uint8_t> marked(width + sizeof(std::uint64_t));  // a word past the last
+  std::size_t plain = 0;
   for (int oy = 0; oy < out.height; ++oy) {
     const Span rows = bands[static_cast<std::size_t>(oy)];
-    std::fill(marked.begin(), marked.end(), std::uint8_t{0});
+    std::fill_n(marked.begin(), width, std::uint8_t{0});
     for (int y = rows.first; y < rows.last; ++y)
-      others += mark_row(&frame.index[static_cast<std::size_t>(y) * width], width, background,
-                         marked.data());
-    for (int ox = 0; ox < out.width; ++ox) {
-      const Span xs = columns[static_cast<std::size_t>(ox)];
-      const bool any = std::any_of(marked.begin() + xs.first, marked.begin() + xs.last,
-                                   [](std::uint8_t m) { return m != 0; });
-      out.at(ox, oy) = any ? block_colour(frame, xs, rows, background) : background;
-    }
+      mark_row(&frame.index[static_cast<std::size_t>(y) * width], width, background, marked.data());
+    plain += unmarked(marked.data(), width) * static_cast<std::size_t>(rows.last - rows.first);
+    std::uint8_t* shrunk = &out.index[static_cast<std::size_t>(oy) * out.width];
+    for (const BlockMarks& block : columns)
+      *shrunk++ = marked_in(marked.data(), block)
+                      ? block_colour(frame, block.columns, rows, background)
+                      : background;
   }
-  return others;
+  return plain;
 }
 
 }  // namespace
@@ -134,11 +173,11 @@ Frame downsample(const Frame& frame, int out_width, int out_height) {
     out.index = frame.index;
     return out;
   }
-  // A chart is mostly its background: when the first pixel's colour holds
-  // more than half the frame, it is the commonest without counting the rest.
+  // A chart is mostly its background: when the first pixel's colour is
+  // seen to hold more than half the frame while shrinking around it, it is
+  // the commonest, and no colour needs counting.
   const std::uint8_t guess = frame.index.empty() ? 0 : frame.index[0] & 15;
-  const std::size_t others = shrink(frame, guess, out);
-  if (2 * others >= frame.index.size()) {
+  if (2 * shrink(frame, guess, out) <= frame.index.size()) {
     const std::uint8_t background = dominant_index(frame);
     if (background != guess) shrink(frame, background, out);
   }

@@ -101,6 +101,10 @@ TEST(Downsample, every_output_pixel_follows_the_rule) {
   frames.push_back(sparse);
   sparse.at(0, 0) = 9;  // the first pixel is not the background
   frames.push_back(sparse);
+  Frame dotted = palette_frame(640, 480);  // the background in most pixels, but in no block alone
+  for (std::size_t i = 0; i < dotted.index.size(); ++i)
+    dotted.index[i] = static_cast<std::uint8_t>(i % 4 ? 1 : next() % 16);
+  frames.push_back(dotted);
   Frame noise = palette_frame(97, 61);
   for (auto& i : noise.index) i = static_cast<std::uint8_t>(next() % 16 | (next() % 2) << 4);
   frames.push_back(noise);
