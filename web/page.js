@@ -244,6 +244,11 @@
       cell(tr, r.deviation, true);
       cell(tr, r.warn ? "!" : "");
     }
+    if (rows && !rows.length) {
+      const td = body.insertRow().insertCell();
+      td.colSpan = 8;
+      td.textContent = "(the description lists no value the model computes)";
+    }
   }
 
   function update() {

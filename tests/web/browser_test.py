@@ -189,6 +189,20 @@ def open_data_files(driver):
     check("as the program draws the file with the rest answered", differ == 0, f"{differ} pixels differ")
 
 
+# A data file dropped on the page is read as one opened.
+def drop_data_file(driver):
+    open_page(driver)
+    driver.execute_script("""
+        const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+        const data = new DataTransfer();
+        data.items.add(new File([bytes], 'dropped.dat'));
+        document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true}));""",
+        base64.b64encode(DATA_FILE).decode())
+    check("a dropped data file is drawn as an opened one", chart_drawn(driver)
+          and [li.text for li in driver.find_elements(By.CSS_SELECTOR, "#file-notes li")]
+          == ["dropped.dat, line 2: Enter a positive number."])
+
+
 # Quotes and backslashes in a value typed in SI reach the description
 # reader as typed: refused beside the field, never dropped.
 def check_si_escaping(driver):
@@ -317,6 +331,10 @@ def main():
                     'friction_torque = "10 mN*m"\nviscous_damping = "0.01 mN*m*s/rad"\n')
         differ = differing_pixels(driver, native_run(typed_si, "x\n", name="typed.toml"))
         check("the SI motor's canvas is the native screenshot", differ == 0, f"{differ} pixels differ")
+        report, _ = native_output(typed_si, "typed.toml", "--report", "--no-chart")
+        shown = driver.execute_script("return document.querySelector('#check tbody').textContent")
+        check("a description that lists nothing to check says so, as the report does",
+              "  " + shown == report.splitlines()[-1], f"{shown!r} against {report.splitlines()[-1]!r}")
         type_motor(driver, {"voltage": "24 furlongs"})
         voltage_refused = refusal(driver, "voltage")
         check("a value in a unit of another kind is refused beside its field",
@@ -325,6 +343,7 @@ def main():
 
         check_datasheet(driver)
         open_data_files(driver)
+        drop_data_file(driver)
         check_si_escaping(driver)
 
         # The hosted page from a server: the core module first, the full one
