@@ -157,9 +157,24 @@ TEST(RoundToWord, rounds_ties_to_even_and_wraps_like_a_word) {
     long double value;
     std::uint16_t word;
   } cases[] = {
-      {0.5L, 0},  {1.5L, 2},          {2.5L, 2},      {2.4999L, 2},  {399.5L, 400},
-      {-0.4L, 0}, {-1.0L, 65535},     {-2.5L, 65534}, {65536.0L, 0}, {65537.6L, 2},
-      {1e30L, 0}, {std::nanl(""), 0}, {HUGE_VALL, 0},
+      {0.5L, 0},
+      {1.5L, 2},
+      {2.5L, 2},
+      {2.4999L, 2},
+      {399.5L, 400},
+      {-0.4L, 0},
+      {-1.0L, 65535},
+      {-2.5L, 65534},
+      {65536.0L, 0},
+      {65537.6L, 2},
+      {1e30L, 0},
+      {std::nanl(""), 0},
+      {HUGE_VALL, 0},
+      // Either side of 2^62, where the whole number stops fitting a 64-bit integer.
+      {0x1p62L - 0.5L, 0},
+      {0x1p62L - 1.5L, 65534},
+      {-(0x1p62L - 1.5L), 2},
+      {0x1p62L + 65537.0L, 1},
   };
   for (const auto& c : cases) EXPECT_EQ(pmdc::round_to_word(c.value), c.word) << c.value;
 }
