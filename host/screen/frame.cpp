@@ -41,14 +41,18 @@ std::vector<Span> spans(int size, int n) {
 
 // The commonest index of a block other than the background, the lowest
 // of equals; the background when the block holds nothing else.
+// The background goes uncounted: a tally of the same colour pixel after
+// pixel waits on its own last increment, and most pixels are background.
 std::uint8_t block_colour(const Frame& frame, Span xs, Span ys, std::uint8_t background) {
   std::array<int, 16> count{};
   const auto width = static_cast<std::size_t>(frame.width);
   for (int y = ys.first; y < ys.last; ++y) {
     const std::uint8_t* row = frame.index.data() + static_cast<std::size_t>(y) * width;
-    for (int x = xs.first; x < xs.last; ++x) ++count[row[x] & 15];
+    for (int x = xs.first; x < xs.last; ++x) {
+      const int colour = row[x] & 15;
+      if (colour != background) ++count[colour];
+    }
   }
-  count[background] = 0;
   const auto best = std::max_element(count.begin(), count.end());
   return *best > 0 ? static_cast<std::uint8_t>(best - count.begin()) : background;
 }
