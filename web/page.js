@@ -460,8 +460,10 @@
       else return;
       event.preventDefault();
     });
-    fitChart();
+    // Drawn first, then sized: the chart's size is the one read of the
+    // layout, made once the report's tables are in.
     update();
+    fitChart();
   }
 
   // The module in use: the core, or the full one once descriptions are
@@ -499,8 +501,21 @@
     return fullModule;
   }
 
+  // The hosted page starts compiling its WebAssembly while it is still
+  // parsing (see its head): the module is made from that, not fetched again.
+  function startSettings() {
+    const compiling = window.pmdcCompiling;
+    if (!compiling) return {};
+    return {
+      instantiateWasm(imports, receive) {
+        compiling.then((compiled) => WebAssembly.instantiate(compiled, imports)).then((instance) => receive(instance));
+        return {};
+      },
+    };
+  }
+
   const startsOnCore = typeof createPmdc === "function";
-  (startsOnCore ? createPmdc : createPmdcFull)().then((module) => {
+  (startsOnCore ? createPmdc : createPmdcFull)(startSettings()).then((module) => {
     useModule(module, !startsOnCore);
     connect();
     performance.mark("pmdc-first-chart");
