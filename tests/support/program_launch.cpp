@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -192,9 +193,9 @@ void ProgramRun::close_output_reader() {
   output_ = -1;
 }
 
-bool ProgramRun::pump(int timeout_ms) {
-  pollfd fds[2] = {{output_, POLLIN, 0}, {error_, POLLIN, 0}};
-  if (::poll(fds, 2, timeout_ms) <= 0) return false;
+bool ProgramRun::pump(int timeout_ms, int also) {
+  pollfd fds[3] = {{output_, POLLIN, 0}, {error_, POLLIN, 0}, {also, POLLIN, 0}};
+  if (::poll(fds, 3, timeout_ms) <= 0) return false;
   for (int i = 0; i < 2; ++i) {
     if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
     char chunk[4096];
@@ -239,27 +240,62 @@ void ProgramRun::signal(int number) const {
   ::kill(pid_, number);
 }
 
-Ended ProgramRun::finish() {
-  close_input();
-  const auto deadline = std::chrono::steady_clock::now() + GENEROUS;
+// Woken by the program's end as well as by its output: without a process
+// descriptor (a kernel before 5.3) the wait looks again every 10 ms.
+int ProgramRun::wait_exit(const std::chrono::steady_clock::time_point& deadline) {
+#if defined(SYS_pidfd_open)
+  const int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+#else
+  const int ended = -1;
+#endif
   int status = 0;
   for (;;) {
-    pump(10);
-    const pid_t r = ::waitpid(pid_, &status, WNOHANG);
-    if (r == pid_) break;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) break;
     if (std::chrono::steady_clock::now() > deadline) {
       ended_.timed_out = true;
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, &status, 0);
       break;
     }
+    pump(ended >= 0 ? 100 : 10, ended);
   }
+  if (ended >= 0) ::close(ended);
   pid_ = -1;
-  // What it wrote last is still in the pipes (a terminal's master may say EIO
-  // instead of EOF). A terminal whose side the test holds open never ends: it
-  // is read until it stays quiet.
-  for (int rounds = 0; rounds < 1000 && (output_ >= 0 || error_ >= 0); ++rounds) {
-    if (!pump(10) && terminal_output_) break;
+  return status;
+}
+
+// A terminal whose side the test holds open never ends. A mark written to
+// it now comes out behind everything the program wrote, so once the mark
+// is read, so is the rest; a terminal whose output is stopped never shows
+// it, and is read until it stays quiet instead.
+void ProgramRun::drain_terminal() {
+  static constexpr std::string_view MARK = "<pmdc-test-end-of-output>";
+  const std::size_t from = ended_.out.size();
+  if (slave_ >= 0 &&
+      ::write(slave_, MARK.data(), MARK.size()) == static_cast<ssize_t>(MARK.size())) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (output_ >= 0 && std::chrono::steady_clock::now() < deadline) {
+      const std::size_t at = ended_.out.find(MARK, from);
+      if (at != std::string::npos) {
+        ended_.out.erase(at, MARK.size());
+        return;
+      }
+      pump(100);
+    }
+  }
+  for (int rounds = 0; rounds < 1000 && output_ >= 0; ++rounds)
+    if (!pump(10)) break;
+}
+
+Ended ProgramRun::finish() {
+  close_input();
+  const int status = wait_exit(std::chrono::steady_clock::now() + GENEROUS);
+  // What it wrote last is still in the pipes, read to their end (a
+  // terminal's master may say EIO instead of EOF).
+  if (terminal_output_) drain_terminal();
+  for (int rounds = 0; rounds < 1000; ++rounds) {
+    if (error_ < 0 && (output_ < 0 || terminal_output_)) break;
+    pump(10);
   }
   ended_.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   ended_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;

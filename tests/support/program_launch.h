@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -70,7 +71,12 @@ class ProgramRun {
   Ended finish();  // input closed, output read to its end, the program reaped
 
  private:
-  bool pump(int timeout_ms);  // false when nothing came in time
+  // Reads what came on standard output and error, waiting at most
+  // timeout_ms, woken by `also` too when it is a descriptor; false when
+  // nothing was ready in time.
+  bool pump(int timeout_ms, int also = -1);
+  int wait_exit(const std::chrono::steady_clock::time_point& deadline);  // the wait status
+  void drain_terminal();
 
   pid_t pid_ = -1;
   int input_ = -1;   // our end of its standard input (pipe or terminal master)
