@@ -103,7 +103,7 @@ def main():
         f"| one redraw after a value changes | {statistics.median(redraw):.2f} ms | 5 ms |",
         f"| pmdc.html, one file with the description reader, gzipped | {gz(BUILD / 'pmdc.html') / 1024:.1f} KB | 60 KB |",
         f"| hosted/ as loaded (page, script, WebAssembly), gzipped | {sum(gz(p) for p in core) / 1024:.1f} KB | 60 KB |",
-        f"| hosted/ description reader, loaded when asked, gzipped | {sum(gz(p) for p in full) / 1024:.1f} KB | |",
+        f"| hosted/ description and data file readers, loaded when asked, gzipped | {sum(gz(p) for p in full) / 1024:.1f} KB | |",
         "",
     ]
     OUT.write_text("\n".join(lines))

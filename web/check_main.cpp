@@ -183,6 +183,7 @@ int main(int argc, char** argv) {
     }
     line += ' ';
     line += pmdc::web::state_json(state, state.motor.has_value());
+    if (state.datasheet) line += pmdc::web::check_json(state.datasheet->check);
     std::puts(line.c_str());
   };
   for (long i = 0; i < count; ++i) {

@@ -414,7 +414,8 @@
     if (!file) return;
     showFileNotes([]);
     if (/\.toml$/i.test(file.name)) return readDescriptionFile(file);
-    file.slice(0, MAX_DATA_FILE_BYTES).arrayBuffer().then((data) => openDataFile(file.name, new Uint8Array(data)));
+    Promise.all([file.slice(0, MAX_DATA_FILE_BYTES).arrayBuffer(), needFull()]).then(([data]) =>
+      openDataFile(file.name, new Uint8Array(data)));
   }
 
   function connect() {
@@ -438,7 +439,11 @@
     $("save").addEventListener("click", save);
     $("png").addEventListener("click", () => $("chart").toBlob((blob) => download("pmdc.png", blob), "image/png"));
     $("csv").addEventListener("click", () => downloadText(0, "pmdc.csv", "text/csv"));
-    $("json").addEventListener("click", () => downloadText(1, "pmdc.json", "application/json"));
+    // A described motor's results carry its check, from the full module.
+    $("json").addEventListener("click", () => {
+      if (!state || !state.check) return downloadText(1, "pmdc.json", "application/json");
+      download("pmdc.json", new Blob([pmdc.UTF8ToString(pmdc._pmdc_described_json())], { type: "application/json" }));
+    });
     $("toml").addEventListener("click", () =>
       needFull().then(() => {
         update();

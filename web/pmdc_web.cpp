@@ -3,7 +3,6 @@
 // The page owns the fields; this side keeps the last motor and its chart.
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "chart/curve_table.h"
 #include "formats/curve_data.h"
@@ -45,12 +44,6 @@ const char* pmdc_point(int x) {
   return hand_back(pmdc::web::point_json(*p.state.motor, x));
 }
 
-// size bytes of a motor data file: the fields it fills, as JSON.
-const char* pmdc_data_file(const char* bytes, int size) {
-  const std::string_view text(bytes, size > 0 ? static_cast<std::size_t>(size) : 0);
-  return hand_back(pmdc::web::data_file_json(pmdc::web::read_data_file(text)));
-}
-
 // The files of the last motor: 0 the CSV, 1 the JSON, 2 the motor data file.
 const char* pmdc_file(int kind) {
   const Page& p = page();
@@ -60,8 +53,7 @@ const char* pmdc_file(int kind) {
     case 0:
       return hand_back(pmdc::curve_csv(pmdc::curve_table(motor)));
     case 1:
-      return hand_back(pmdc::motor_json(motor, {}, pmdc::curve_table(motor), {},
-                                        p.state.datasheet ? &*p.state.datasheet : nullptr));
+      return hand_back(pmdc::motor_json(motor, {}, pmdc::curve_table(motor)));
     case 2:
       return hand_back(pmdc::format_data_file(motor));
     default:

@@ -243,27 +243,6 @@ std::string rows_json(const std::vector<ReportRow>& rows) {
   return out + "]";
 }
 
-// The check as the report shows it: each value in its shown unit, the
-// deviation, whether it is warned about; then the warnings' lines.
-std::string check_json(const std::vector<CheckRow>& check) {
-  std::string out = ",\"check\":[";
-  for (const CheckRow& row : check) {
-    if (out.back() != '[') out += ',';
-    const ShownUnit unit = shown_unit(row.dimension);
-    out += "{\"what\":" + json_string(row.what) + ",\"key\":" + json_string(row.key);
-    out += ",\"listed\":" + quantity_json({shown_value(row.listed, unit), unit.text});
-    out += ",\"computed\":" + quantity_json({shown_value(row.computed, unit), unit.text});
-    out += ",\"deviation\":" + json_string(deviation_text(row.deviation_percent));
-    out += row.warn() ? ",\"warn\":true}" : ",\"warn\":false}";
-  }
-  out += "],\"check_warnings\":[";
-  for (const std::string& line : check_warnings(check)) {
-    if (out.back() != '[') out += ',';
-    out += json_string(line);
-  }
-  return out + "]";
-}
-
 }  // namespace
 
 std::string state_json(const PageState& state, bool drawn) {
@@ -290,7 +269,6 @@ std::string state_json(const PageState& state, bool drawn) {
     out += ",\"envelope\":";
     out += rows_json(envelope_rows(*state.motor));
   }
-  if (state.datasheet) out += check_json(state.datasheet->check);
   return out + "}";
 }
 

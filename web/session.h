@@ -67,6 +67,10 @@ struct DescriptionState {
 };
 DescriptionState evaluate_description(const std::string& text);
 
+// A description's check, to add to the state's JSON: ,"check":[each row in
+// its shown units],"check_warnings":[the lines of the deviations warned about].
+std::string check_json(const std::vector<CheckRow>& check);
+
 // The motor as a description file, every value in SI.
 std::string description_file(const MotorState& motor);
 
