@@ -84,12 +84,8 @@ std::uint64_t rest_bits(bool above_half, bool half, bool inexact) {
   }
   if (exponent > MAX_EXPONENT) return special(negative, false);
   if (high == 0) return zero(negative);
-  const int shift = std::countl_zero(high);  // a subnormal held normalised
-  SoftExtended s;
-  s.significand_ = high << shift;
-  s.exponent_ = static_cast<std::int32_t>(exponent - shift);
-  s.negative_ = negative;
-  return s;
+  const int shift = leading_zeros(high);  // a subnormal held normalised
+  return SoftExtended(high << shift, static_cast<std::int32_t>(exponent - shift), negative);
 }
 
 [[gnu::noinline]] SoftExtended::SoftExtended(double v) {
@@ -145,9 +141,9 @@ std::uint64_t rest_bits(bool above_half, bool half, bool inexact) {
     } else if ((high | word[0]) != 0) {
       // A quadruple subnormal: fraction * 2^(-16382 - 112), rounded.
       const Wide fraction = (Wide{high} << 64) | word[0];
-      const int shift = std::countl_zero(static_cast<std::uint64_t>(fraction >> 64)) == 64
-                            ? 64 + std::countl_zero(static_cast<std::uint64_t>(fraction))
-                            : std::countl_zero(static_cast<std::uint64_t>(fraction >> 64));
+      const auto upper = static_cast<std::uint64_t>(fraction >> 64);
+      const int shift = upper == 0 ? 64 + leading_zeros(static_cast<std::uint64_t>(fraction))
+                                   : leading_zeros(upper);
       *this = rounded(negative_, -16382 - 112 + 127 - shift, fraction << shift);
     }
   }
@@ -250,7 +246,7 @@ std::uint64_t rest_bits(bool above_half, bool half, bool inexact) {
   if (total == 0) return zero(false);
   const auto high = static_cast<std::uint64_t>(total >> 64);
   const int lead =
-      high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<std::uint64_t>(total));
+      high != 0 ? leading_zeros(high) : 64 + leading_zeros(static_cast<std::uint64_t>(total));
   return rounded(larger.negative_, std::int64_t{larger.exponent_} + 1 - lead, total << lead);
 }
 

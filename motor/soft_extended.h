@@ -35,6 +35,12 @@ inline void round_quadruple_words(std::uint64_t (&word)[2]) {
   }
 }
 
+// The leading zero bits of a nonzero word: one instruction, where the
+// standard library's template is a call in a build made for size.
+inline int leading_zeros(std::uint64_t m) {
+  return __builtin_clzll(m);
+}
+
 class SoftExtended {
  public:
   __extension__ typedef unsigned __int128 Wide;  // NOLINT: no standard 128-bit type
@@ -96,22 +102,16 @@ class SoftExtended {
   static constexpr std::int32_t SPECIAL = std::numeric_limits<std::int32_t>::max();
   static constexpr std::uint64_t TOP = std::uint64_t{1} << 63;
 
+  SoftExtended(std::uint64_t significand, std::int32_t exponent, bool negative)
+      : significand_(significand), exponent_(exponent), negative_(negative) {}
   static SoftExtended special(bool negative, bool nan) {
-    SoftExtended s;
-    s.exponent_ = SPECIAL;
-    s.significand_ = nan ? TOP : 0;
-    s.negative_ = negative;
-    return s;
+    return SoftExtended(nan ? TOP : 0, SPECIAL, negative);
   }
   static SoftExtended nan() { return special(true, true); }
-  static SoftExtended zero(bool negative) {
-    SoftExtended s;
-    s.negative_ = negative;
-    return s;
-  }
+  static SoftExtended zero(bool negative) { return SoftExtended(0, 0, negative); }
   void from_magnitude(std::uint64_t m) {
     if (m == 0) return;
-    const int shift = std::countl_zero(m);
+    const int shift = leading_zeros(m);
     significand_ = m << shift;
     exponent_ = 63 - shift;
   }

@@ -184,29 +184,37 @@ PageState evaluate(const Fields& fields) {
 
 ChartPicture::ChartPicture()
     : adapter_(std::make_unique<vga::Adapter>()),
-      indexes_(vga::SCREEN_WIDTH * vga::SCREEN_HEIGHT),
-      rgba_(indexes_.size() * 4) {}
+      row_(vga::SCREEN_WIDTH / 2),
+      rgba_(static_cast<std::size_t>(vga::SCREEN_WIDTH) * vga::SCREEN_HEIGHT * 4) {}
 
 bool ChartPicture::draw(const MotorState& motor) {
   Bgi bgi(*adapter_);
   GRAPHICS::Raster raster(*adapter_);
   if (!RESETDISPLAYPARAMETERS(bgi, raster)) return false;
   DISPLAYMOTORGRAPHICS(bgi, raster, motor);
-  adapter_->read_indexes(indexes_.data());
-  // A pixel at a time through a table of the 16 colours as RGBA words,
-  // with plain pointers: the page's build is made for size and calls
-  // rather than inlines, and this loop runs for every pixel of every redraw.
+  // Two pixels at a time: each row as pairs of colour indexes, a byte a
+  // pair, through a table of the 256 pairs as RGBA, with plain pointers:
+  // the page's build is made for size and calls rather than inlines, and
+  // this loop runs for every pixel of every redraw.
   std::array<std::uint32_t, vga::COLOUR_COUNT> words{};
   for (int c = 0; c < vga::COLOUR_COUNT; ++c) {
     const vga::Rgb8 colour = adapter_->shown_color(c);
     const std::uint8_t bytes[4] = {colour.r, colour.g, colour.b, 255};
     std::memcpy(&words[static_cast<std::size_t>(c)], bytes, 4);
   }
-  const std::uint8_t* in = indexes_.data();
+  std::array<std::uint8_t, 256 * 8> pairs{};
+  for (std::size_t pair = 0; pair < 256; ++pair) {
+    std::memcpy(&pairs[pair * 8], &words[pair >> 4], 4);  // the left pixel, the high nibble
+    std::memcpy(&pairs[pair * 8 + 4], &words[pair & 0x0F], 4);
+  }
   std::uint8_t* out = rgba_.data();
-  const std::uint32_t* word = words.data();
-  for (std::size_t i = 0, n = indexes_.size(); i < n; ++i, out += 4) {
-    std::memcpy(out, &word[in[i] & 0x0F], 4);
+  const std::uint8_t* pair_bytes = pairs.data();
+  for (int y = 0; y < vga::SCREEN_HEIGHT; ++y) {
+    adapter_->read_row_nibbles(y, row_.data());
+    const std::uint8_t* in = row_.data();
+    for (std::size_t i = 0, n = row_.size(); i < n; ++i, out += 8) {
+      std::memcpy(out, pair_bytes + std::size_t{in[i]} * 8, 8);
+    }
   }
   return true;
 }

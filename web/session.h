@@ -86,7 +86,7 @@ class ChartPicture {
 
  private:
   std::unique_ptr<vga::Adapter> adapter_;
-  std::vector<std::uint8_t> indexes_;
+  std::vector<std::uint8_t> row_;  // one row's indexes, two a byte
   std::vector<std::uint8_t> rgba_;
 };
 
