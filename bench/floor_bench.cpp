@@ -226,8 +226,21 @@ std::vector<Scenario> headless(const Setting& s) {
       return spawn(argv, {}, d + "/key.txt", d + "/floor-console.out");
     };
   };
+  // The floor as first set: no console, the screenshot a new file.
+  auto bare_floor = [=](bool shot) {
+    return [=] {
+      unlink((d + "/floor.prn").c_str());
+      unlink((d + "/floor.png").c_str());
+      std::vector<std::string> argv = {s.floors + "/headless_floor", d + "/motor.dat", "0",
+                                       d + "/floor.prn", printout};
+      if (shot) argv.insert(argv.end(), {d + "/floor.png", picture});
+      return spawn(argv, {}, d + "/key.txt", "/dev/null");
+    };
+  };
   return {{"headless_print", pmdc(false), floor(false)},
-          {"headless_print_screenshot", pmdc(true), floor(true)}};
+          {"headless_print_screenshot", pmdc(true), floor(true)},
+          {"headless_print_bare", pmdc(false), bare_floor(false)},
+          {"headless_print_screenshot_bare", pmdc(true), bare_floor(true)}};
 }
 
 std::vector<Scenario> terminal(const Setting& s) {

@@ -215,6 +215,10 @@ CPU=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -
     "static C: 5 lines read, the console's and the printout's bytes written" 1.6
   floor_row headless_print_screenshot "headless, printout and a screenshot over the last one" \
     "the same and the PNG's bytes over the last one" 2
+  floor_row headless_print_bare "headless, printout" \
+    "the floor as first set: no console, 5 lines read, the printout's bytes written" ""
+  floor_row headless_print_screenshot_bare "headless, printout and a screenshot over the last one" \
+    "the floor as first set: the same and the PNG's bytes to a new file" ""
   floor_row silent_terminal_dumb "preview, silent terminal, TERM=dumb, start to end after q" \
     "writing the preview's bytes, one key" 1.5
   floor_row silent_terminal_xterm "preview, silent terminal, TERM=xterm (asks, waits 200 ms)" \
