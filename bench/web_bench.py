@@ -3,7 +3,8 @@
 
 Usage: web_bench.py WEB_BUILD [LOADS]
 
-Load to first chart: from the start of the navigation to the chart drawn,
+Load to first chart: from the start of the navigation to the chart drawn
+(and to the frame after it, the page laid out and painted),
 over fresh loads with the example motor in the fragment, of pmdc.html from
 file:// and of hosted/pmdc.html from a server on the loopback address; the
 baseline is the same navigation to an empty page beside each, timed in the
@@ -40,7 +41,7 @@ def wait_for(driver, script):
 
 
 def first_chart(driver, page, empty, loads):
-    first, baseline = [], []
+    first, frame, baseline = [], [], []
     for _ in range(loads):
         driver.get("about:blank")
         driver.get(empty)
@@ -48,9 +49,10 @@ def first_chart(driver, page, empty, loads):
                                          "return m && m.startTime"))
         driver.get("about:blank")
         driver.get(page + "#VS=12&KE=5&FS=2&FD=0.5&RC=2")
-        first.append(wait_for(driver, "const m = performance.getEntriesByName('pmdc-first-chart')[0];"
+        frame.append(wait_for(driver, "const m = performance.getEntriesByName('pmdc-first-frame')[0];"
                                       "return m && m.startTime"))
-    return statistics.median(first), statistics.median(baseline)
+        first.append(driver.execute_script("return performance.getEntriesByName('pmdc-first-chart')[0].startTime"))
+    return statistics.median(first), statistics.median(baseline), statistics.median(frame)
 
 
 def gz(path):
@@ -97,8 +99,10 @@ def main():
         "| measure | median | aim |",
         "| --- | --- | --- |",
         f"| load to the first chart, pmdc.html from file:// | {single[0]:.1f} ms | 30 ms |",
+        f"| the same, to the frame after it is painted | {single[2]:.1f} ms | |",
         f"| an empty page from file://, the baseline | {single[1]:.1f} ms | |",
         f"| load to the first chart, hosted/ from a server on 127.0.0.1 | {hosted[0]:.1f} ms | 30 ms |",
+        f"| the same, to the frame after it is painted | {hosted[2]:.1f} ms | |",
         f"| an empty page from that server, the baseline | {hosted[1]:.1f} ms | |",
         f"| one redraw after a value changes | {statistics.median(redraw):.2f} ms | 5 ms |",
         f"| pmdc.html, one file with the description reader, gzipped | {gz(BUILD / 'pmdc.html') / 1024:.1f} KB | 60 KB |",

@@ -172,6 +172,7 @@
   }
 
   // Whole factors only, so every emulated pixel is a square of screen pixels.
+  // Called as the layout settles (a resize observer), never forcing one.
   function fitChart() {
     const room = $("chart-area").clientWidth || WIDTH;
     const factor = Math.max(1, Math.floor(room / WIDTH));
@@ -431,7 +432,7 @@
       fieldsFromFragment();
       update();
     });
-    window.addEventListener("resize", fitChart);
+    new ResizeObserver(fitChart).observe($("chart-area"));
     window.addEventListener("beforeprint", preparePrintout);
     $("chart").addEventListener("mousemove", readout);
     $("chart").addEventListener("mouseleave", () => ($("readout").textContent = "\u00a0"));
@@ -465,10 +466,7 @@
       else return;
       event.preventDefault();
     });
-    // Drawn first, then sized: the chart's size is the one read of the
-    // layout, made once the report's tables are in.
     update();
-    fitChart();
   }
 
   // The module in use: the core, or the full one once descriptions are
@@ -524,5 +522,7 @@
     useModule(module, !startsOnCore);
     connect();
     performance.mark("pmdc-first-chart");
+    // And once the page holding it is laid out and painted.
+    requestAnimationFrame(() => setTimeout(() => performance.mark("pmdc-first-frame"), 0));
   });
 })();
