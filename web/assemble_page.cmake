@@ -4,6 +4,13 @@
 file(READ ${SOURCE_DIR}/pmdc.html page)
 file(READ ${SOURCE_DIR}/page.css style)
 file(READ ${SOURCE_DIR}/page.js script)
+# The script without its indentation, blank lines and whole-line comments:
+# a sixth less to load, and safe, as no string or template in it spans a
+# line.
+string(REGEX REPLACE "\n[ \t]+" "\n" script "\n${script}")
+string(REGEX REPLACE "\n//[^\n]*" "" script "${script}")
+string(REGEX REPLACE "\n\n+" "\n" script "${script}")
+string(REGEX REPLACE "\n[ \t]+" "\n" style "${style}")
 if(IS_ABSOLUTE ${MODULE})
   file(READ ${MODULE} module)
   set(module_tag "<script>\n${module}</script>")
