@@ -4,9 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace pmdc {
 
@@ -19,53 +16,6 @@ constexpr std::array<std::uint8_t, 3> FINISH = {0x1B, 0x32, 0x0C};
 
 using Lines = std::array<std::array<std::uint8_t, vga::BYTES_PER_LINE>, PASS_ROWS>;
 
-#if defined(__SSE2__)
-// Sixteen bytes of each of the eight lines at a time: interleaved until each
-// vector holds two bytes' eight lines, the last line first, so that the
-// sign bits of its bytes are one pixel's column, top dot in bit 7, for both;
-// doubling every byte brings up the next pixel. The stand-in goes in last.
-void transpose_lines(const Lines& lines, std::array<std::uint8_t, COLUMNS>& columns) {
-  for (int b0 = 0; b0 < vga::BYTES_PER_LINE; b0 += 16) {
-    __m128i q[PASS_ROWS];
-    for (int i = 0; i < PASS_ROWS; ++i)
-      q[i] =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(lines[PASS_ROWS - 1 - i].data() + b0));
-    __m128i a[8], c[8];
-    for (int i = 0; i < 4; ++i) {
-      a[2 * i] = _mm_unpacklo_epi8(q[2 * i], q[2 * i + 1]);
-      a[2 * i + 1] = _mm_unpackhi_epi8(q[2 * i], q[2 * i + 1]);
-    }
-    // c[0..3]: lines 0-3 (as reordered) of bytes 0-3, 4-7, 8-11, 12-15; c[4..7] lines 4-7.
-    for (int half = 0; half < 2; ++half) {
-      c[2 * half] = _mm_unpacklo_epi16(a[half], a[2 + half]);
-      c[2 * half + 1] = _mm_unpackhi_epi16(a[half], a[2 + half]);
-      c[4 + 2 * half] = _mm_unpacklo_epi16(a[4 + half], a[6 + half]);
-      c[4 + 2 * half + 1] = _mm_unpackhi_epi16(a[4 + half], a[6 + half]);
-    }
-    for (int quad = 0; quad < 4; ++quad) {
-      const __m128i pairs[2] = {_mm_unpacklo_epi32(c[quad], c[4 + quad]),
-                                _mm_unpackhi_epi32(c[quad], c[4 + quad])};
-      for (int p = 0; p < 2; ++p) {
-        __m128i v = pairs[p];
-        std::uint8_t* out = columns.data() + (b0 + 4 * quad + 2 * p) * vga::PIXELS_PER_BYTE;
-        for (int bit = 0; bit < vga::PIXELS_PER_BYTE; ++bit) {
-          const int mask = _mm_movemask_epi8(v);
-          out[bit] = static_cast<std::uint8_t>(mask);
-          out[vga::PIXELS_PER_BYTE + bit] = static_cast<std::uint8_t>(mask >> 8);
-          v = _mm_add_epi8(v, v);
-        }
-      }
-    }
-  }
-  const __m128i end = _mm_set1_epi8(END_OF_TEXT_COLUMN);
-  const __m128i to_stand_in = _mm_set1_epi8(END_OF_TEXT_STAND_IN - END_OF_TEXT_COLUMN);
-  for (std::size_t i = 0; i < COLUMNS; i += 16) {
-    auto* at = reinterpret_cast<__m128i*>(columns.data() + i);
-    const __m128i x = _mm_loadu_si128(at);
-    _mm_storeu_si128(at, _mm_add_epi8(x, _mm_and_si128(_mm_cmpeq_epi8(x, end), to_stand_in)));
-  }
-}
-#else
 // Eight rows of eight dots, row 0 in the high byte and each row's left dot
 // in its high bit, turned into eight columns of eight dots in the same
 // places: column 0 in the high byte, its top dot in the high bit. Three
@@ -89,7 +39,6 @@ void transpose_lines(const Lines& lines, std::array<std::uint8_t, COLUMNS>& colu
           printed_column(static_cast<std::uint8_t>(cols >> (56 - 8 * bit)));
   }
 }
-#endif
 
 // The columns of one pass from the lit bits of its eight scan lines, as
 // PACKBYTE gives them (row VERT's dot in bit 7 - VERT), a byte of each line,
