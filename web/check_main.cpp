@@ -171,13 +171,12 @@ int main(int argc, char** argv) {
       if (state.datasheet) line += check_numbers_of(*state.datasheet);
       if (drawn) {
         char hashes[120];
-        std::snprintf(hashes, sizeof hashes,
-                      " chart %016" PRIx64 " csv %016" PRIx64 " data %016" PRIx64
-                      " toml %016" PRIx64,
-                      fnv(picture.rgba(), 640 * 480 * 4),
-                      fnv(pmdc::curve_csv(pmdc::curve_table(*state.motor))),
-                      fnv(pmdc::format_data_file(*state.motor)),
-                      fnv(pmdc::web::description_file(*state.motor)));
+        std::snprintf(
+            hashes, sizeof hashes,
+            " chart %016" PRIx64 " csv %016" PRIx64 " data %016" PRIx64 " toml %016" PRIx64,
+            fnv(picture.rgba(), 640 * 480 * 4),
+            fnv(pmdc::curve_csv(pmdc::curve_table(*state.motor))),
+            fnv(pmdc::format_data_file(*state.motor)), fnv(pmdc::web::description_file(state)));
         line += hashes;
       }
     }
@@ -190,7 +189,7 @@ int main(int argc, char** argv) {
     const pmdc::web::PageState state = pmdc::web::evaluate(generated_motor(g));
     if (show && i == count - 1 && state.motor) {
       std::fputs(pmdc::curve_csv(pmdc::curve_table(*state.motor)).c_str(), stdout);
-      std::fputs(pmdc::web::description_file(*state.motor).c_str(), stdout);
+      std::fputs(pmdc::web::description_file(state).c_str(), stdout);
     }
     if (show) continue;
     print(std::to_string(i), state);

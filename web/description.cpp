@@ -69,8 +69,9 @@ std::string check_json(const std::vector<CheckRow>& check) {
   return out + "]";
 }
 
-std::string description_file(const MotorState& motor) {
-  return format_motor_description(description_of(motor, ""));
+std::string description_file(const PageState& state) {
+  const std::string name = state.datasheet ? state.datasheet->name : "";
+  return format_motor_description(description_of(*state.motor, name));
 }
 
 }  // namespace pmdc::web

@@ -56,7 +56,7 @@ const char* pmdc_described_json() {
 // The last motor as a description file, or nothing when there is none.
 const char* pmdc_description_file() {
   const pmdc::web::EntryPage& p = pmdc::web::entry_page();
-  return hand_back(p.state.motor ? pmdc::web::description_file(*p.state.motor) : "");
+  return hand_back(p.state.motor ? pmdc::web::description_file(p.state) : "");
 }
 
 }  // extern "C"

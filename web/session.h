@@ -71,8 +71,9 @@ DescriptionState evaluate_description(const std::string& text);
 // its shown units],"check_warnings":[the lines of the deviations warned about].
 std::string check_json(const std::vector<CheckRow>& check);
 
-// The motor as a description file, every value in SI.
-std::string description_file(const MotorState& motor);
+// The state's motor as a description file, every value in SI, under the
+// name of the description it came from, as the program's save gives it.
+std::string description_file(const PageState& state);
 
 // The chart of a solved motor, drawn as the program draws it.
 class ChartPicture {

@@ -324,6 +324,11 @@ def main():
         check("an opened description is drawn", chart_drawn(driver))
         differ = differing_pixels(driver, native_run(description, "x\n", name="coreless.toml"))
         check("the description's canvas is the native screenshot", differ == 0, f"{differ} pixels differ")
+        native_run(description, "Ssaved-coreless.toml\n", name="coreless.toml")
+        (DOWNLOADS / "pmdc.toml").unlink(missing_ok=True)
+        driver.find_element(By.ID, "toml").click()
+        check("the TOML download of an opened description keeps its name, as the program's save does",
+              downloaded("pmdc.toml") == (WORK / "saved-coreless.toml").read_bytes())
         open_page(driver, "voltage=24%20V&terminal_resistance=1.2%20Ohm&back_emf_constant=7.5%20V%2Fkrpm"
                           "&friction_torque=10%20mN*m&viscous_damping=0.01%20mN*m*s%2Frad")
         check("values typed in SI are drawn", chart_drawn(driver))
