@@ -1,8 +1,13 @@
 // The chart's powers of ten, as the x86 build has always computed them:
-// expl(E * logl(10)) in the 80-bit format, 64-bit significand and binary
-// exponent. A table rather than the functions, because where long double
-// is wider the C library's expl and logl are only double precision; the
-// chart tests hold every entry against the functions on x86.
+// expl(E * logl(10)) in the 80-bit format. Worked out here on integers
+// rather than by the functions, because where long double is wider the C
+// library's expl and logl are only double precision; and rather than from
+// a table of the 641 values, which was a tenth of what the page loads.
+// The argument E * logl(10) is rounded to 64 bits first, so the value is
+// 10^E * e^d, d the small error of that argument; the exact power to 126
+// bits, times 1 + d, rounded once, is then what expl gives but for the 66
+// exponents where expl itself is a unit off. The chart tests hold every
+// value against the functions on x86.
 #include "chart/powers_of_ten.h"
 
 #include <cmath>
@@ -11,664 +16,113 @@
 namespace pmdc {
 namespace {
 
+__extension__ typedef unsigned __int128 Wide;  // NOLINT: no standard 128-bit type
+__extension__ typedef __int128 SignedWide;     // NOLINT: the same
+constexpr std::uint64_t LOW_WORD = ~std::uint64_t{0};
+
+// logl(10): its significand, the value being LN10 * 2^-62, and how far
+// that is above ln 10, in units of 2^-126.
+constexpr std::uint64_t LN10 = 0x935d8dddaaa8ac17u;
+constexpr std::int64_t LN10_EXCESS = 0x15a929d47d2cf5d7;
+
+// The exponents where expl's result is a unit above or below the exactly
+// rounded value, one bit for each from LOWEST_POWER_OF_TEN on.
+constexpr int WORDS = (HIGHEST_POWER_OF_TEN - LOWEST_POWER_OF_TEN) / 64 + 1;
+constexpr std::uint64_t UNIT_ABOVE[WORDS] = {
+    0x0000800000000400u, 0x0000000000002000u, 0x4000040000000420u, 0x0000800000020100u,
+    0x0000820050000000u, 0x2100200802200000u, 0x00010000a0820000u, 0x0000080880000000u,
+    0x0000902000000008u, 0x0400200000000000u, 0x0000000000000000u};
+constexpr std::uint64_t UNIT_BELOW[WORDS] = {
+    0x0000000000040100u, 0x18000000c0000000u, 0x1002000200048000u, 0x0000002400000000u,
+    0x4000000002000000u, 0x0000000200080200u, 0x0000800804000000u, 0x0000000000002088u,
+    0x4000004000000000u, 0x1043100000004000u, 0x0000000000000000u};
+
+// A power of ten as M * 2^exponent, M's leading bit at bit 126 (one bit
+// spare for the correction), each step toward it cut short by less than
+// 16 units of M.
 struct Power {
-  std::uint64_t significand;  // the value is significand * 2^exponent
-  int exponent;
+  Wide M = Wide{1} << 126;
+  int exponent = -126;
 };
 
-constexpr Power POWERS[] = {
-    {0xd953e8624b85dbe8u, -1160},  // 10^-330
-    {0x87d4713d6f33a941u, -1156},  // 10^-329
-    {0xa9c98d8ccb0095fbu, -1153},  // 10^-328
-    {0xd43bf0effdc0bb2eu, -1150},  // 10^-327
-    {0x84a57695fe9874cdu, -1146},  // 10^-326
-    {0xa5ced43b7e3e91c5u, -1143},  // 10^-325
-    {0xcf42894a5dce35ecu, -1140},  // 10^-324
-    {0x818995ce7aa0e185u, -1136},  // 10^-323
-    {0xa1ebfb42194919acu, -1133},  // 10^-322
-    {0xca66fa129f9b5fcfu, -1130},  // 10^-321
-    {0xfd00b89747823769u, -1127},  // 10^-320
-    {0x9e20735e8cb16269u, -1123},  // 10^-319
-    {0xc5a890362fddbabcu, -1120},  // 10^-318
-    {0xf712b443bbd52cefu, -1117},  // 10^-317
-    {0x9a6bb0aa55653bdeu, -1113},  // 10^-316
-    {0xc1069cd4eabe8a90u, -1110},  // 10^-315
-    {0xf148440a256e2cdeu, -1107},  // 10^-314
-    {0x96cd2a865764dbd5u, -1103},  // 10^-313
-    {0xbc807527ed3e1286u, -1100},  // 10^-312
-    {0xeba09271e88d96d4u, -1097},  // 10^-311
-    {0x93445b8731587e10u, -1093},  // 10^-310
-    {0xb8157268fdae9d52u, -1090},  // 10^-309
-    {0xe61acf033d1a4454u, -1087},  // 10^-308
-    {0x8fd0c16206306a81u, -1083},  // 10^-307
-    {0xb3c4f1ba87bc87b0u, -1080},  // 10^-306
-    {0xe0b62e2929aba94bu, -1077},  // 10^-305
-    {0x8c71dcd9ba0b499du, -1073},  // 10^-304
-    {0xaf8e5410288e1bc5u, -1070},  // 10^-303
-    {0xdb71e91432b1a268u, -1067},  // 10^-302
-    {0x892731ac9faf0550u, -1063},  // 10^-301
-    {0xab70fe17c79ac666u, -1060},  // 10^-300
-    {0xd64d3d9db98177b3u, -1057},  // 10^-299
-    {0x85f0468293f0eaa0u, -1053},  // 10^-298
-    {0xa76c582338ed250cu, -1050},  // 10^-297
-    {0xd1476e2c07286e04u, -1047},  // 10^-296
-    {0x82cca4db84794494u, -1043},  // 10^-295
-    {0xa37fce126597980cu, -1040},  // 10^-294
-    {0xcc5fc196fefd7dc6u, -1037},  // 10^-293
-    {0xff77b1fcbebcdcdcu, -1034},  // 10^-292
-    {0x9faacf3df73609d0u, -1030},  // 10^-291
-    {0xc795830d75038bfdu, -1027},  // 10^-290
-    {0xf97ae3d0d2446ea3u, -1024},  // 10^-289
-    {0x9becce62836ac4eeu, -1020},  // 10^-288
-    {0xc2e801fb244575e4u, -1017},  // 10^-287
-    {0xf3a20279ed56d305u, -1014},  // 10^-286
-    {0x9845418c345643adu, -1010},  // 10^-285
-    {0xbe5691ef416bd454u, -1007},  // 10^-284
-    {0xedec366b11c6ccccu, -1004},  // 10^-283
-    {0x94b3a202eb1c3fcau, -1000},  // 10^-282
-    {0xb9e08a83a5e34f7au, -997},   // 10^-281
-    {0xe858ad248f5c2305u, -994},   // 10^-280
-    {0x91376c36d99995afu, -990},   // 10^-279
-    {0xb58547448ffffadau, -987},   // 10^-278
-    {0xe2e69915b3fff93fu, -984},   // 10^-277
-    {0x8dd01fad907ffb95u, -980},   // 10^-276
-    {0xb1442798f49ffa3au, -977},   // 10^-275
-    {0xdd95317f31c7f87au, -974},   // 10^-274
-    {0x8a7d3eef7f1cfb1au, -970},   // 10^-273
-    {0xad1c8eab5ee43c58u, -967},   // 10^-272
-    {0xd863b256369d4b20u, -964},   // 10^-271
-    {0x873e4f75e2224ec4u, -960},   // 10^-270
-    {0xa90de3535aaae238u, -957},   // 10^-269
-    {0xd3515c2831559a7au, -954},   // 10^-268
-    {0x8412d9991ed5805du, -950},   // 10^-267
-    {0xa5178fff668ae039u, -947},   // 10^-266
-    {0xce5d73ff402d97feu, -944},   // 10^-265
-    {0x80fa687f881c7ed0u, -940},   // 10^-264
-    {0xa139029f6a239e4bu, -937},   // 10^-263
-    {0xc987434744ac8595u, -934},   // 10^-262
-    {0xfbe9141915d7aa90u, -931},   // 10^-261
-    {0x9d71ac8fada6ca62u, -927},   // 10^-260
-    {0xc4ce17b399107cb4u, -924},   // 10^-259
-    {0xf6019da07f549b88u, -921},   // 10^-258
-    {0x99c102844f94e0feu, -917},   // 10^-257
-    {0xc0314325637a18f9u, -914},   // 10^-256
-    {0xf03d93eebc589ee1u, -911},   // 10^-255
-    {0x96267c7535b76317u, -907},   // 10^-254
-    {0xbbb01b9283253b9au, -904},   // 10^-253
-    {0xea9c227723ee8a2cu, -901},   // 10^-252
-    {0x92a1958a76751627u, -897},   // 10^-251
-    {0xb749faed14125e4cu, -894},   // 10^-250
-    {0xe51c79a85916f58du, -891},   // 10^-249
-    {0x8f31cc0937ae5945u, -887},   // 10^-248
-    {0xb2fe3f0b8599ef56u, -884},   // 10^-247
-    {0xdfbdcece67006adcu, -881},   // 10^-246
-    {0x8bd6a14100604297u, -877},   // 10^-245
-    {0xaecc4991407852feu, -874},   // 10^-244
-    {0xda7f5bf590966770u, -871},   // 10^-243
-    {0x888f99797a5e0075u, -867},   // 10^-242
-    {0xaab37fd7d8f58055u, -864},   // 10^-241
-    {0xd5605fcdcf32e01eu, -861},   // 10^-240
-    {0x855c3be0a17fcdf8u, -857},   // 10^-239
-    {0xa6b34ad8c9dfc13bu, -854},   // 10^-238
-    {0xd0601d8efc57b13fu, -851},   // 10^-237
-    {0x823c12795db6ce98u, -847},   // 10^-236
-    {0xa2cb1717b5248204u, -844},   // 10^-235
-    {0xcb7ddcdda26da23du, -841},   // 10^-234
-    {0xfe5d54150b090a71u, -838},   // 10^-233
-    {0x9efa548d26e5a64eu, -834},   // 10^-232
-    {0xc6b8e9b0709f0f9au, -831},   // 10^-231
-    {0xf867241c8cc6d327u, -828},   // 10^-230
-    {0x9b407691d7fc43c1u, -824},   // 10^-229
-    {0xc21094364dfb5774u, -821},   // 10^-228
-    {0xf294b943e17a2cfau, -818},   // 10^-227
-    {0x979cf3ca6cec5be6u, -814},   // 10^-226
-    {0xbd8430bd0827729cu, -811},   // 10^-225
-    {0xece53cec4a314eeeu, -808},   // 10^-224
-    {0x940f4613ae5ed120u, -804},   // 10^-223
-    {0xb913179899f68525u, -801},   // 10^-222
-    {0xe757dd7ec074261cu, -798},   // 10^-221
-    {0x9096ea6f3848979eu, -794},   // 10^-220
-    {0xb4bca50b065abeaeu, -791},   // 10^-219
-    {0xe1ebce4dc7f16e08u, -788},   // 10^-218
-    {0x8d3360f09cf6e493u, -784},   // 10^-217
-    {0xb080392cc4349d78u, -781},   // 10^-216
-    {0xdca04777f541c487u, -778},   // 10^-215
-    {0x89e42caaf9491bb7u, -774},   // 10^-214
-    {0xac5d37d5b79b6267u, -771},   // 10^-213
-    {0xd77485cb25823ab4u, -768},   // 10^-212
-    {0x86a8d39ef7716480u, -764},   // 10^-211
-    {0xa8530886b54dbd64u, -761},   // 10^-210
-    {0xd267caa862a12c71u, -758},   // 10^-209
-    {0x8380dea93da4bc9fu, -754},   // 10^-208
-    {0xa46116538d0deb8bu, -751},   // 10^-207
-    {0xcd795be870516624u, -748},   // 10^-206
-    {0x806bd9714632dfa9u, -744},   // 10^-205
-    {0xa086cfcd97bf975au, -741},   // 10^-204
-    {0xc8a883c0fdaf7e7au, -738},   // 10^-203
-    {0xfad2a4b13d1b5dbeu, -735},   // 10^-202
-    {0x9cc3a6eec6311a5fu, -731},   // 10^-201
-    {0xc3f490aa77bd60b0u, -728},   // 10^-200
-    {0xf4f1b4d515acb885u, -725},   // 10^-199
-    {0x991711052d8bf31cu, -721},   // 10^-198
-    {0xbf5cd54678eef11eu, -718},   // 10^-197
-    {0xef340a98172aad0fu, -715},   // 10^-196
-    {0x9580869f0e7aabf4u, -711},   // 10^-195
-    {0xbae0a846d21956aeu, -708},   // 10^-194
-    {0xe998d258869fac06u, -705},   // 10^-193
-    {0x91ff83775423cc74u, -701},   // 10^-192
-    {0xb67f6455292cbf4fu, -698},   // 10^-191
-    {0xe41f3d6a7377eed1u, -695},   // 10^-190
-    {0x8e938662882af510u, -691},   // 10^-189
-    {0xb23867fb2a35b214u, -688},   // 10^-188
-    {0xdec681f9f4c31e48u, -685},   // 10^-187
-    {0x8b3c113c38f9f3d2u, -681},   // 10^-186
-    {0xae0b158b47387088u, -678},   // 10^-185
-    {0xd98ddaee19068c5cu, -675},   // 10^-184
-    {0x87f8a8d4cfa41789u, -671},   // 10^-183
-    {0xa9f6d30a038d1d2fu, -668},   // 10^-182
-    {0xd47487cc8470642eu, -665},   // 10^-181
-    {0x84c8d4dfd2c63f77u, -661},   // 10^-180
-    {0xa5fb0a17c777cf19u, -658},   // 10^-179
-    {0xcf79cc9db955c295u, -655},   // 10^-178
-    {0x81ac1fe293d5996fu, -651},   // 10^-177
-    {0xa21727db38caff90u, -648},   // 10^-176
-    {0xca9cf1d206fdc0c1u, -645},   // 10^-175
-    {0xfd442e4688bd3097u, -642},   // 10^-174
-    {0x9e4a9cec15763e26u, -638},   // 10^-173
-    {0xc5dd44271ad3cd68u, -635},   // 10^-172
-    {0xf7549530e188c06au, -632},   // 10^-171
-    {0x9a94dd3e8cf5780bu, -628},   // 10^-170
-    {0xc13a148e3032d74au, -625},   // 10^-169
-    {0xf18899b1bc3f8cc7u, -622},   // 10^-168
-    {0x96f5600f15a7b7c6u, -618},   // 10^-167
-    {0xbcb2b812db11a574u, -615},   // 10^-166
-    {0xebdf661791d60e7du, -612},   // 10^-165
-    {0x936b9fcebb25ca00u, -608},   // 10^-164
-    {0xb84687c269ef3c3eu, -605},   // 10^-163
-    {0xe65829b3046b0afbu, -602},   // 10^-162
-    {0x8ff71a0fe2c2e6a9u, -598},   // 10^-161
-    {0xb3f4e093db73a014u, -595},   // 10^-160
-    {0xe0f218b8d25087c8u, -592},   // 10^-159
-    {0x8c974f73837255c4u, -588},   // 10^-158
-    {0xafbd2350644eeaf6u, -585},   // 10^-157
-    {0xdbac6c247d62a564u, -582},   // 10^-156
-    {0x894bc396ce5da72eu, -578},   // 10^-155
-    {0xab9eb47c81f510bbu, -575},   // 10^-154
-    {0xd686619ba272564au, -572},   // 10^-153
-    {0x8613fd01458775bfu, -568},   // 10^-152
-    {0xa798fc4196e952f2u, -565},   // 10^-151
-    {0xd17f3b51fca3a764u, -562},   // 10^-150
-    {0x82ef85133de6486fu, -558},   // 10^-149
-    {0xa3ab66580d5fda51u, -555},   // 10^-148
-    {0xcc963fee10b7d235u, -552},   // 10^-147
-    {0xffbbcfe994e5c667u, -549},   // 10^-146
-    {0x9fd561f1fd0f9bc7u, -545},   // 10^-145
-    {0xc7caba6e7c538271u, -542},   // 10^-144
-    {0xf9bd690a1b6862b4u, -539},   // 10^-143
-    {0x9c1661a651213d78u, -535},   // 10^-142
-    {0xc31bfa0fe5698e17u, -532},   // 10^-141
-    {0xf3e2f893dec3f146u, -529},   // 10^-140
-    {0x986ddb5c6b3a7695u, -525},   // 10^-139
-    {0xbe895233860913f6u, -522},   // 10^-138
-    {0xee2ba6c0678b589eu, -519},   // 10^-137
-    {0x94db483840b71857u, -515},   // 10^-136
-    {0xba121a4650e4de2au, -512},   // 10^-135
-    {0xe896a0d7e51e1562u, -509},   // 10^-134
-    {0x915e2486ef32cd29u, -505},   // 10^-133
-    {0xb5b5ada8aaff8032u, -502},   // 10^-132
-    {0xe3231912d5bf5fedu, -499},   // 10^-131
-    {0x8df5efabc5979cdeu, -495},   // 10^-130
-    {0xb1736b96b6fd83d5u, -492},   // 10^-129
-    {0xddd0467c64bce47bu, -489},   // 10^-128
-    {0x8aa22c0dbef60e9bu, -485},   // 10^-127
-    {0xad4ab7112eb39204u, -482},   // 10^-126
-    {0xd89d64d57a6077e9u, -479},   // 10^-125
-    {0x87625f056c7c4ac1u, -475},   // 10^-124
-    {0xa93af6c6c79b5d35u, -472},   // 10^-123
-    {0xd389b47879823436u, -469},   // 10^-122
-    {0x843610cb4bf16073u, -465},   // 10^-121
-    {0xa54394fe1eedb854u, -462},   // 10^-120
-    {0xce947a3da6a927bcu, -459},   // 10^-119
-    {0x811ccc668829b8a7u, -455},   // 10^-118
-    {0xa163ff802a342697u, -452},   // 10^-117
-    {0xc9bcff6034c12ff5u, -449},   // 10^-116
-    {0xfc2c3f3841f17b98u, -446},   // 10^-115
-    {0x9d9ba7832936ee42u, -442},   // 10^-114
-    {0xc5029163f384a98cu, -439},   // 10^-113
-    {0xf64335bcf065d396u, -436},   // 10^-112
-    {0x99ea0196163fa407u, -432},   // 10^-111
-    {0xc06481fb9bcf8cc4u, -429},   // 10^-110
-    {0xf07da27a82c3708fu, -426},   // 10^-109
-    {0x964e858c91ba2624u, -422},   // 10^-108
-    {0xbbe226efb628b025u, -419},   // 10^-107
-    {0xeadab0aba3b2dbdau, -416},   // 10^-106
-    {0x92c8ae6b464fc934u, -412},   // 10^-105
-    {0xb77ada0617e3bbf6u, -409},   // 10^-104
-    {0xe55990879ddcaaa2u, -406},   // 10^-103
-    {0x8f57fa54c2a9ea72u, -402},   // 10^-102
-    {0xb32df8e9f3546581u, -399},   // 10^-101
-    {0xdff9772470297e92u, -396},   // 10^-100
-    {0x8bfbea76c619eee9u, -392},   // 10^-99
-    {0xaefae51477a06b14u, -389},   // 10^-98
-    {0xdab99e599588858au, -386},   // 10^-97
-    {0x88b402f7fd7553ceu, -382},   // 10^-96
-    {0xaae103b5fcd2a884u, -379},   // 10^-95
-    {0xd59944a37c075259u, -376},   // 10^-94
-    {0x857fcae62d8493cdu, -372},   // 10^-93
-    {0xa6dfbd9fb8e5b885u, -369},   // 10^-92
-    {0xd097ad07a71f265cu, -366},   // 10^-91
-    {0x825ecc24c873784du, -362},   // 10^-90
-    {0xa2f67f2dfa905626u, -359},   // 10^-89
-    {0xcbb41ef979346b66u, -356},   // 10^-88
-    {0xfea126b7d78186e3u, -353},   // 10^-87
-    {0x9f24b832e6b0f415u, -349},   // 10^-86
-    {0xc6ede63fa05d30d3u, -346},   // 10^-85
-    {0xf8a95fcf88747da7u, -343},   // 10^-84
-    {0x9b69dbe1b548ce51u, -339},   // 10^-83
-    {0xc24452da229b0262u, -336},   // 10^-82
-    {0xf2d56790ab41c2a4u, -333},   // 10^-81
-    {0x97c560ba6b091970u, -329},   // 10^-80
-    {0xbdb6b8e905cb6046u, -326},   // 10^-79
-    {0xed246723473e3802u, -323},   // 10^-78
-    {0x9436c0760c86e2ccu, -319},   // 10^-77
-    {0xb94470938fa89bf6u, -316},   // 10^-76
-    {0xe7958cb87392c2a1u, -313},   // 10^-75
-    {0x90bd77f3483bb971u, -309},   // 10^-74
-    {0xb4ecd5f01a4aa841u, -306},   // 10^-73
-    {0xe2280b6c20dd5200u, -303},   // 10^-72
-    {0x8d590723948a530eu, -299},   // 10^-71
-    {0xb0af48ec79ace842u, -296},   // 10^-70
-    {0xdcdb1b2798182204u, -293},   // 10^-69
-    {0x8a08f0f8bf0f159bu, -289},   // 10^-68
-    {0xac8b2d36eed2dac4u, -286},   // 10^-67
-    {0xd7adf884aa879128u, -283},   // 10^-66
-    {0x86ccbb52ea94bb0fu, -279},   // 10^-65
-    {0xa87fea27a539e997u, -276},   // 10^-64
-    {0xd29fe4b18e8863b1u, -273},   // 10^-63
-    {0x83a3eeeef9153ea3u, -269},   // 10^-62
-    {0xa48ceaaab75a8e11u, -266},   // 10^-61
-    {0xcdb025556531314cu, -263},   // 10^-60
-    {0x808e17555f3ebf22u, -259},   // 10^-59
-    {0xa0b19d2ab70e6eb1u, -256},   // 10^-58
-    {0xc8de047564d20adeu, -253},   // 10^-57
-    {0xfb158592be068d3cu, -250},   // 10^-56
-    {0x9ced737bb6c4180du, -246},   // 10^-55
-    {0xc428d05aa4751e2cu, -243},   // 10^-54
-    {0xf53304714d9265dau, -240},   // 10^-53
-    {0x993fe2c6d07b7fbeu, -236},   // 10^-52
-    {0xbf8fdb78849a5f69u, -233},   // 10^-51
-    {0xef73d256a5c0f765u, -230},   // 10^-50
-    {0x95a8637627989ab4u, -226},   // 10^-49
-    {0xbb127c53b17ec17cu, -223},   // 10^-48
-    {0xe9d71b689dde7188u, -220},   // 10^-47
-    {0x9226712162ab070au, -216},   // 10^-46
-    {0xb6b00d69bb55c8e6u, -213},   // 10^-45
-    {0xe45c10c42a2b3aceu, -210},   // 10^-44
-    {0x8eb98a7a9a5b04d5u, -206},   // 10^-43
-    {0xb267ed1940f1c623u, -203},   // 10^-42
-    {0xdf01e85f912e37ccu, -200},   // 10^-41
-    {0x8b61313bbabce2adu, -196},   // 10^-40
-    {0xae397d8aa96c1b71u, -193},   // 10^-39
-    {0xd9c7dced53c7226du, -190},   // 10^-38
-    {0x881cea14545c7553u, -186},   // 10^-37
-    {0xaa242499697392c0u, -183},   // 10^-36
-    {0xd4ad2dbfc3d0778eu, -180},   // 10^-35
-    {0x84ec3c97da624accu, -176},   // 10^-34
-    {0xa6274bbdd0fadd44u, -173},   // 10^-33
-    {0xcfb11ead453994b2u, -170},   // 10^-32
-    {0x81ceb32c4b43fd01u, -166},   // 10^-31
-    {0xa2425ff75e14fc08u, -163},   // 10^-30
-    {0xcad2f7f5359a3b26u, -160},   // 10^-29
-    {0xfd87b5f28300ca14u, -157},   // 10^-28
-    {0x9e74d1b791e07e3cu, -153},   // 10^-27
-    {0xc612062576589de6u, -150},   // 10^-26
-    {0xf79687aed3eec545u, -147},   // 10^-25
-    {0x9abe14cd44753b61u, -143},   // 10^-24
-    {0xc16d9a0095928a25u, -140},   // 10^-23
-    {0xf1c90080baf72c94u, -137},   // 10^-22
-    {0x971da05074da7bf2u, -133},   // 10^-21
-    {0xbce5086492111adau, -130},   // 10^-20
-    {0xec1e4a7db69561b2u, -127},   // 10^-19
-    {0x9392ee8e921d5cffu, -123},   // 10^-18
-    {0xb877aa3236a4b459u, -120},   // 10^-17
-    {0xe69594bec44de156u, -117},   // 10^-16
-    {0x901d7cf73ab0acc6u, -113},   // 10^-15
-    {0xb424dc35095cd812u, -110},   // 10^-14
-    {0xe12e13424bb40e1au, -107},   // 10^-13
-    {0x8cbccc096f5088d2u, -103},   // 10^-12
-    {0xafebff0bcb24aaf4u, -100},   // 10^-11
-    {0xdbe6fecebdedd5b5u, -97},    // 10^-10
-    {0x89705f4136b4a593u, -93},    // 10^-9
-    {0xabcc77118461cefbu, -90},    // 10^-8
-    {0xd6bf94d5e57a42beu, -87},    // 10^-7
-    {0x8637bd05af6c69b9u, -83},    // 10^-6
-    {0xa7c5ac471b47841fu, -80},    // 10^-5
-    {0xd1b71758e219652bu, -77},    // 10^-4
-    {0x83126e978d4fdf3du, -73},    // 10^-3
-    {0xa3d70a3d70a3d70au, -70},    // 10^-2
-    {0xccccccccccccccccu, -67},    // 10^-1
-    {0x8000000000000000u, -63},    // 10^0
-    {0xa000000000000000u, -60},    // 10^1
-    {0xc800000000000001u, -57},    // 10^2
-    {0xf9fffffffffffffdu, -54},    // 10^3
-    {0x9c40000000000001u, -50},    // 10^4
-    {0xc350000000000004u, -47},    // 10^5
-    {0xf423fffffffffffau, -44},    // 10^6
-    {0x98967fffffffffffu, -40},    // 10^7
-    {0xbebc200000000002u, -37},    // 10^8
-    {0xee6b280000000006u, -34},    // 10^9
-    {0x9502f90000000007u, -30},    // 10^10
-    {0xba43b7400000000cu, -27},    // 10^11
-    {0xe8d4a50ffffffff5u, -24},    // 10^12
-    {0x9184e729fffffffcu, -20},    // 10^13
-    {0xb5e620f47ffffffeu, -17},    // 10^14
-    {0xe35fa931a000001eu, -14},    // 10^15
-    {0x8e1bc9bf04000003u, -10},    // 10^16
-    {0xb1a2bc2ec4fffff1u, -7},     // 10^17
-    {0xde0b6b3a7640000cu, -4},     // 10^18
-    {0x8ac7230489e7fff9u, 0},      // 10^19
-    {0xad78ebc5ac62000fu, 3},      // 10^20
-    {0xd8d726b7177a7ffcu, 6},      // 10^21
-    {0x878678326eac9011u, 10},     // 10^22
-    {0xa968163f0a57b402u, 13},     // 10^23
-    {0xd3c21bcecceda0ecu, 16},     // 10^24
-    {0x84595161401484a7u, 20},     // 10^25
-    {0xa56fa5b99019a5beu, 23},     // 10^26
-    {0xcecb8f27f4200f4bu, 26},     // 10^27
-    {0x813f3978f8940981u, 30},     // 10^28
-    {0xa18f07d736b90bf8u, 33},     // 10^29
-    {0xc9f2c9cd04674f13u, 36},     // 10^30
-    {0xfc6f7c404581227du, 39},     // 10^31
-    {0x9dc5ada82b70b5a5u, 43},     // 10^32
-    {0xc5371912364ce32au, 46},     // 10^33
-    {0xf684df56c3e01b9cu, 49},     // 10^34
-    {0x9a130b963a6c1158u, 53},     // 10^35
-    {0xc097ce7bc90715c8u, 56},     // 10^36
-    {0xf0bdc21abb48db5du, 59},     // 10^37
-    {0x96769950b50d88e4u, 63},     // 10^38
-    {0xbc143fa4e250eb38u, 66},     // 10^39
-    {0xeb194f8e1ae52627u, 69},     // 10^40
-    {0x92efd1b8d0cf37a4u, 73},     // 10^41
-    {0xb7abc627050305a7u, 76},     // 10^42
-    {0xe596b7b0c643c731u, 79},     // 10^43
-    {0x8f7e32ce7bea5c93u, 83},     // 10^44
-    {0xb35dbf821ae4f378u, 86},     // 10^45
-    {0xe0352f62a19e3076u, 89},     // 10^46
-    {0x8c213d9da502de5du, 93},     // 10^47
-    {0xaf298d050e4395b6u, 96},     // 10^48
-    {0xdaf3f04651d47b42u, 99},     // 10^49
-    {0x88d8762bf324cd1du, 103},    // 10^50
-    {0xab0e93b6efee007du, 106},    // 10^51
-    {0xd5d238a4abe9804fu, 109},    // 10^52
-    {0x85a36366eb71f044u, 113},    // 10^53
-    {0xa70c3c40a64e6c6du, 116},    // 10^54
-    {0xd0cf4b50cfe207a6u, 119},    // 10^55
-    {0x82818f1281ed4499u, 123},    // 10^56
-    {0xa321f2d722689585u, 126},    // 10^57
-    {0xcbea6f8ceb02bb69u, 129},    // 10^58
-    {0xfee50b7025c369e8u, 132},    // 10^59
-    {0x9f4f2726179a2297u, 136},    // 10^60
-    {0xc722f0ef9d80aaf6u, 139},    // 10^61
-    {0xf8ebad2b84e0d55au, 142},    // 10^62
-    {0x9b934c3b330c85bcu, 146},    // 10^63
-    {0xc2781f49ffcfa6e6u, 149},    // 10^64
-    {0xf316271c7fc39048u, 152},    // 10^65
-    {0x97edd871cfda3a8fu, 156},    // 10^66
-    {0xbde94e8e43d0c8eeu, 159},    // 10^67
-    {0xed63a231d4c4fad5u, 162},    // 10^68
-    {0x945e455f24fb1d24u, 166},    // 10^69
-    {0xb975d6b6ee39e42bu, 169},    // 10^70
-    {0xe7d34c64a9c85dcbu, 172},    // 10^71
-    {0x90e40fbeea1d3a6bu, 176},    // 10^72
-    {0xb51d13aea4a488c4u, 179},    // 10^73
-    {0xe264589a4dcdab87u, 182},    // 10^74
-    {0x8d7eb76070a08b02u, 186},    // 10^75
-    {0xb0de65388cc8ad83u, 189},    // 10^76
-    {0xdd15fe86affad972u, 192},    // 10^77
-    {0x8a2dbf142dfcc7b5u, 196},    // 10^78
-    {0xacb92ed9397bf965u, 199},    // 10^79
-    {0xd7e77a8f87daf848u, 202},    // 10^80
-    {0x86f0ac99b4e8dafdu, 206},    // 10^81
-    {0xa8acd7c022231180u, 209},    // 10^82
-    {0xd2d80db02aabd668u, 212},    // 10^83
-    {0x83c7088e1aab65d1u, 216},    // 10^84
-    {0xa4b8cab1a1563fb0u, 219},    // 10^85
-    {0xcde6fd5e09abcf52u, 222},    // 10^86
-    {0x80b05e5ac60b6165u, 226},    // 10^87
-    {0xa0dc75f1778e3a25u, 229},    // 10^88
-    {0xc913936dd571c866u, 232},    // 10^89
-    {0xfb5878494ace3a27u, 235},    // 10^90
-    {0x9d174b2dcec0e4bdu, 239},    // 10^91
-    {0xc45d1df942711da6u, 242},    // 10^92
-    {0xf5746577930d64b7u, 245},    // 10^93
-    {0x9968bf6abbe85f55u, 249},    // 10^94
-    {0xbfc2ef456ae276e6u, 252},    // 10^95
-    {0xefb3ab16c59b1449u, 255},    // 10^96
-    {0x95d04aee3b80ed0eu, 259},    // 10^97
-    {0xbb445da9ca61280eu, 262},    // 10^98
-    {0xea1575143cf972a8u, 265},    // 10^99
-    {0x924d692ca61be775u, 269},    // 10^100
-    {0xb6e0c377cfa2e110u, 272},    // 10^101
-    {0xe498f455c38b99e8u, 275},    // 10^102
-    {0x8edf98b59a373ffeu, 279},    // 10^103
-    {0xb2977ee300c50fbdu, 282},    // 10^104
-    {0xdf3d5e9bc0f6543bu, 285},    // 10^105
-    {0x8b865b215899f473u, 289},    // 10^106
-    {0xae67f1e9aec07152u, 292},    // 10^107
-    {0xda01ee641a708e32u, 295},    // 10^108
-    {0x884134fe908658aeu, 299},    // 10^109
-    {0xaa51823e34a7ef47u, 302},    // 10^110
-    {0xd4e5e2cdc1d1eacdu, 305},    // 10^111
-    {0x850fadc099233290u, 309},    // 10^112
-    {0xa6539930bf6bfef9u, 312},    // 10^113
-    {0xcfe87f7cef46fe6du, 315},    // 10^114
-    {0x81f14fae158c5fd9u, 319},    // 10^115
-    {0xa26da3999aef7796u, 322},    // 10^116
-    {0xcb090c8001ab5532u, 325},    // 10^117
-    {0xfdcb4fa002162a24u, 328},    // 10^118
-    {0x9e9f11c4014dda1eu, 332},    // 10^119
-    {0xc646d63501a151ebu, 335},    // 10^120
-    {0xf7d88bc24209a60cu, 338},    // 10^121
-    {0x9ae7575969460790u, 342},    // 10^122
-    {0xc1a12d2fc397892fu, 345},    // 10^123
-    {0xf209787bb47d6b24u, 348},    // 10^124
-    {0x9745eb4d50ce62c0u, 352},    // 10^125
-    {0xbd176620a501fca7u, 355},    // 10^126
-    {0xec5d3fa8ce427b7cu, 358},    // 10^127
-    {0x93ba47c980e98cf9u, 362},    // 10^128
-    {0xb8a8d9bbe123eff5u, 365},    // 10^129
-    {0xe6d3102ad96ceb9fu, 368},    // 10^130
-    {0x9043ea1ac7e41430u, 372},    // 10^131
-    {0xb454e4a179dd18fcu, 375},    // 10^132
-    {0xe16a1dc9d8545eeau, 378},    // 10^133
-    {0x8ce2529e2734bb20u, 382},    // 10^134
-    {0xb01ae745b101e9a9u, 385},    // 10^135
-    {0xdc21a1171d4263c4u, 388},    // 10^136
-    {0x899504ae72497f3du, 392},    // 10^137
-    {0xabfa45da0edbdeceu, 395},    // 10^138
-    {0xd6f8d7509292d635u, 398},    // 10^139
-    {0x865b86925b9bc5b1u, 402},    // 10^140
-    {0xa7f26836f282b6e1u, 405},    // 10^141
-    {0xd1ef0244af2365f2u, 408},    // 10^142
-    {0x8335616aed761f88u, 412},    // 10^143
-    {0xa402b9c5a8d3a730u, 415},    // 10^144
-    {0xcd036837130890b2u, 418},    // 10^145
-    {0x802221226be55a41u, 422},    // 10^146
-    {0xa02aa96b06deb098u, 425},    // 10^147
-    {0xc83553c5c8965e07u, 428},    // 10^148
-    {0xfa42a8b73abbf530u, 431},    // 10^149
-    {0x9c69a97284b57906u, 435},    // 10^150
-    {0xc38413cf25e2d701u, 438},    // 10^151
-    {0xf46518c2ef5b8c6au, 441},    // 10^152
-    {0x98bf2f79d599378cu, 445},    // 10^153
-    {0xbeeefb584aff86a8u, 448},    // 10^154
-    {0xeeaaba2e5dbf67fcu, 451},    // 10^155
-    {0x952ab45cfa97a0c8u, 455},    // 10^156
-    {0xba756174393d88b8u, 458},    // 10^157
-    {0xe912b9d1478cea92u, 461},    // 10^158
-    {0x91abb422ccb8138au, 465},    // 10^159
-    {0xb616a12b7fe6182cu, 468},    // 10^160
-    {0xe39c49765fdf9de6u, 471},    // 10^161
-    {0x8e41ade9fbebc27cu, 475},    // 10^162
-    {0xb1d219647ae6b2dcu, 478},    // 10^163
-    {0xde469fbd99a05f43u, 481},    // 10^164
-    {0x8aec23d680043c6eu, 485},    // 10^165
-    {0xada72ccc20054b4bu, 488},    // 10^166
-    {0xd910f7ff28069dd1u, 491},    // 10^167
-    {0x87aa9aff79042272u, 495},    // 10^168
-    {0xa99541bf57452ad2u, 498},    // 10^169
-    {0xd3fa922f2d1676e2u, 501},    // 10^170
-    {0x847c9b5d7c2e0a1eu, 505},    // 10^171
-    {0xa59bc234db398c6au, 508},    // 10^172
-    {0xcf02b2c21207ef3au, 511},    // 10^173
-    {0x8161afb94b44f556u, 515},    // 10^174
-    {0xa1ba1ba79e163272u, 518},    // 10^175
-    {0xca28a291859bc05au, 521},    // 10^176
-    {0xfcb2cb35e702b016u, 524},    // 10^177
-    {0x9defbf01b061add5u, 528},    // 10^178
-    {0xc56baec21c7a1904u, 531},    // 10^179
-    {0xf6c69a72a3989eedu, 534},    // 10^180
-    {0x9a3c2087a63f6451u, 538},    // 10^181
-    {0xc0cb28a98fcf3d20u, 541},    // 10^182
-    {0xf0fdf2d3f3c30c12u, 544},    // 10^183
-    {0x969eb7c47859e755u, 548},    // 10^184
-    {0xbc4665b5967060e8u, 551},    // 10^185
-    {0xeb57ff22fc0c78cdu, 554},    // 10^186
-    {0x9316ff75dd87cc72u, 558},    // 10^187
-    {0xb7dcbf5354e9bf4cu, 561},    // 10^188
-    {0xe5d3ef282a242ecdu, 564},    // 10^189
-    {0x8fa475791a569d0du, 568},    // 10^190
-    {0xb38d92d760ec4410u, 571},    // 10^191
-    {0xe070f78d392754c3u, 574},    // 10^192
-    {0x8c469ab843b895e0u, 578},    // 10^193
-    {0xaf58416654a6bb1au, 581},    // 10^194
-    {0xdb2e51bfe9d06991u, 584},    // 10^195
-    {0x88fcf317f22241cau, 588},    // 10^196
-    {0xab3c2fddeeaad1ffu, 591},    // 10^197
-    {0xd60b3bd56a5587deu, 594},    // 10^198
-    {0x85c70565627574bbu, 598},    // 10^199
-    {0xa738c6bebb12d1aeu, 601},    // 10^200
-    {0xd106f86e69d785ceu, 604},    // 10^201
-    {0x82a45b450226b372u, 608},    // 10^202
-    {0xa34d721642b06014u, 611},    // 10^203
-    {0xcc20ce9bd35c7969u, 614},    // 10^204
-    {0xff290242c8339767u, 617},    // 10^205
-    {0x9f79a169bd203e68u, 621},    // 10^206
-    {0xc75809c42c684dbau, 624},    // 10^207
-    {0xf92e0c35378260cfu, 627},    // 10^208
-    {0x9bbcc7a142b17d81u, 631},    // 10^209
-    {0xc2abf989935ddc9cu, 634},    // 10^210
-    {0xf356f7ebf835536cu, 637},    // 10^211
-    {0x98165af37b2153edu, 641},    // 10^212
-    {0xbe1bf1b059e9a8a4u, 644},    // 10^213
-    {0xeda2ee1c70641278u, 647},    // 10^214
-    {0x9485d4d1c63e8c7fu, 651},    // 10^215
-    {0xb9a74a0637ce2f5cu, 654},    // 10^216
-    {0xe8111c87c5c1bae0u, 657},    // 10^217
-    {0x910ab1d4db991498u, 661},    // 10^218
-    {0xb54d5e4a127f597eu, 664},    // 10^219
-    {0xe2a0b5dc971f3150u, 667},    // 10^220
-    {0x8da471a9de737ea0u, 671},    // 10^221
-    {0xb10d8e1456105e08u, 674},    // 10^222
-    {0xdd50f1996b94753bu, 677},    // 10^223
-    {0x8a5296ffe33cc913u, 681},    // 10^224
-    {0xace73cbfdc0bfb1au, 684},    // 10^225
-    {0xd8210befd30ef994u, 687},    // 10^226
-    {0x8714a775e3e95bccu, 691},    // 10^227
-    {0xa8d9d1535ce3b282u, 694},    // 10^228
-    {0xd31045a8341ca224u, 697},    // 10^229
-    {0x83ea2b892091e527u, 701},    // 10^230
-    {0xa4e4b66b68b65e36u, 704},    // 10^231
-    {0xce1de40642e3f579u, 707},    // 10^232
-    {0x80d2ae83e9ce793eu, 711},    // 10^233
-    {0xa1075a24e4421753u, 714},    // 10^234
-    {0xc94930ae1d529ce0u, 717},    // 10^235
-    {0xfb9b7cd9a4a743beu, 720},    // 10^236
-    {0x9d412e0806e88a1fu, 724},    // 10^237
-    {0xc491798a08a2ac60u, 727},    // 10^238
-    {0xf5b5d7ec8acb5720u, 730},    // 10^239
-    {0x9991a6f3d6bf18a3u, 734},    // 10^240
-    {0xbff610b0cc6ede87u, 737},    // 10^241
-    {0xeff394dcff8a95d3u, 740},    // 10^242
-    {0x95f83d0a1fb69d6eu, 744},    // 10^243
-    {0xbb764c4ca7a44486u, 747},    // 10^244
-    {0xea53df5fd18d5554u, 750},    // 10^245
-    {0x92746b9be2f85520u, 754},    // 10^246
-    {0xb7118682dbb66a27u, 757},    // 10^247
-    {0xe4d5e82392a4045fu, 760},    // 10^248
-    {0x8f05b1163ba68288u, 764},    // 10^249
-    {0xb2c71d5bca9022eau, 767},    // 10^250
-    {0xdf78e4b2bd342ed2u, 770},    // 10^251
-    {0x8bab8eefb6409d11u, 774},    // 10^252
-    {0xae9672aba3d0c417u, 777},    // 10^253
-    {0xda3c0f568cc4f4cfu, 780},    // 10^254
-    {0x8865899617fb18d0u, 784},    // 10^255
-    {0xaa7eebfb9df9dec8u, 787},    // 10^256
-    {0xd51ea6fa8578562du, 790},    // 10^257
-    {0x8533285c936b35adu, 794},    // 10^258
-    {0xa67ff273b84602dcu, 797},    // 10^259
-    {0xd01fef10a6578348u, 800},    // 10^260
-    {0x8213f56a67f6b1dfu, 804},    // 10^261
-    {0xa298f2c501f460a7u, 807},    // 10^262
-    {0xcb3f2f7642717888u, 810},    // 10^263
-    {0xfe0efb53d30dd64eu, 813},    // 10^264
-    {0x9ec95d1463e8a5b8u, 817},    // 10^265
-    {0xc67bb4597ce2cedfu, 820},    // 10^266
-    {0xf81aa16fdc1b823eu, 823},    // 10^267
-    {0x9b10a4e5e991312fu, 827},    // 10^268
-    {0xc1d4ce1f63f57d36u, 830},    // 10^269
-    {0xf24a01a73cf2dc2cu, 833},    // 10^270
-    {0x976e41088617c966u, 837},    // 10^271
-    {0xbd49d14aa79dbb7bu, 840},    // 10^272
-    {0xec9c459d51852db8u, 843},    // 10^273
-    {0x93e1ab8252f33c5eu, 847},    // 10^274
-    {0xb8da1662e7b00b33u, 850},    // 10^275
-    {0xe7109bfba19c0dadu, 853},    // 10^276
-    {0x906a617d45018858u, 857},    // 10^277
-    {0xb484f9dc9641ea2eu, 860},    // 10^278
-    {0xe1a63853bbd26469u, 863},    // 10^279
-    {0x8d07e33455637e8fu, 867},    // 10^280
-    {0xb049dc016abc5df4u, 870},    // 10^281
-    {0xdc5c5301c56b7522u, 873},    // 10^282
-    {0x89b9b3e11b632904u, 877},    // 10^283
-    {0xac2820d9623bf5b8u, 880},    // 10^284
-    {0xd732290fbacaf2d8u, 883},    // 10^285
-    {0x867f59a9d4bed797u, 887},    // 10^286
-    {0xa81f301449ee8d41u, 890},    // 10^287
-    {0xd226fc195c6a3046u, 893},    // 10^288
-    {0x83585d8fd9c25dfcu, 897},    // 10^289
-    {0xa42e74f3d032f540u, 900},    // 10^290
-    {0xcd3a1230c43fb248u, 903},    // 10^291
-    {0x80444b5e7aa7cf3fu, 907},    // 10^292
-    {0xa0555e361951c2d5u, 910},    // 10^293
-    {0xc86ab5c39fa63342u, 913},    // 10^294
-    {0xfa856334878fc3a3u, 916},    // 10^295
-    {0x9c935e00d4b9da0eu, 920},    // 10^296
-    {0xc3b8358109e8504cu, 923},    // 10^297
-    {0xf4a642e14c626407u, 926},    // 10^298
-    {0x98e7e9cccfbd7e4eu, 930},    // 10^299
-    {0xbf21e44003acdd9cu, 933},    // 10^300
-    {0xeeea5d50049814aeu, 936},    // 10^301
-    {0x95527a5202df0cb7u, 940},    // 10^302
-    {0xbaa718e68396cfa2u, 943},    // 10^303
-    {0xe950df20247c8338u, 946},    // 10^304
-    {0x91d28b7416cdd1ceu, 950},    // 10^305
-    {0xb6472e511c814600u, 953},    // 10^306
-    {0xe3d8f9e563a19abfu, 956},    // 10^307
-    {0x8e679c2f5e450084u, 960},    // 10^308
-    {0xb201833b35d64066u, 963},    // 10^309
-    {0xde81e40a034bd02fu, 966},    // 10^310
-};
+int bit_length(Wide v) {
+  const auto high = static_cast<std::uint64_t>(v >> 64);
+  if (high != 0) return 128 - __builtin_clzll(high);
+  const auto low = static_cast<std::uint64_t>(v);
+  return low == 0 ? 0 : 64 - __builtin_clzll(low);
+}
+
+void times_ten(Power& p) {
+  const Wide high = (p.M >> 64) * 10, low = (p.M & LOW_WORD) * 10;
+  const Wide top = high + (low >> 64);  // the product is top * 2^64 + the low word of low
+  const int shift = top >> 66 != 0 ? 4 : 3;
+  p.M = (top << (64 - shift)) | ((low & LOW_WORD) >> shift);
+  p.exponent += shift;
+}
+
+// floor(M / 10) by words small enough for 64-bit division; rest is M % 10.
+Wide tenth_of(Wide M, std::uint64_t& rest) {
+  const auto high = static_cast<std::uint64_t>(M >> 64), low = static_cast<std::uint64_t>(M);
+  std::uint64_t part = ((high % 10) << 32) | (low >> 32);
+  const std::uint64_t middle = part / 10;
+  part = ((part % 10) << 32) | (low & 0xFFFFFFFFu);
+  rest = part % 10;
+  return (Wide{high / 10} << 64) | (middle << 32) | (part / 10);
+}
+
+void divide_by_ten(Power& p) {
+  const int shift = p.M < (Wide{10} << 123) ? 4 : 3;
+  std::uint64_t rest = 0;
+  const Wide quotient = tenth_of(p.M, rest);
+  p.M = (quotient << shift) + ((rest << shift) / 10);
+  p.exponent -= shift;
+}
+
+// d = E * logl(10), rounded to 64 bits as the x87 rounds it, less E ln 10,
+// in units of 2^-116 (its size is below 2^-53).
+SignedWide argument_error(int E) {
+  const auto n = static_cast<std::uint64_t>(E < 0 ? -E : E);
+  const Wide product = Wide{n} * LN10;  // exact, in units of 2^-62
+  const int dropped = bit_length(product) - 64;
+  SignedWide rounding = 0;
+  if (dropped > 0) {
+    const Wide unit = Wide{1} << dropped, half = unit >> 1, rest = product & (unit - 1);
+    const bool up = rest > half || (rest == half && (product & unit) != 0);
+    rounding = up ? static_cast<SignedWide>(unit - rest) : -static_cast<SignedWide>(rest);
+  }
+  const SignedWide d =
+      (rounding << 54) + ((SignedWide{static_cast<std::int64_t>(n)} * LN10_EXCESS) >> 10);
+  return E < 0 ? -d : d;
+}
+
+bool bit(const std::uint64_t (&set)[WORDS], int index) {
+  return ((set[index / 64] >> (index % 64)) & 1) != 0;
+}
 
 }  // namespace
 
 Extended power_of_ten(int E) {
-  if (E < LOWEST_POWER_OF_TEN || E > HIGHEST_POWER_OF_TEN) {
-    // No double scales outside the table; this is never reached by a chart.
-    return ::expl(static_cast<long double>(E) * ::logl(10.0L));
+  Power p;
+  for (int k = 0; k < E; ++k) times_ten(p);
+  for (int k = 0; k > E; --k) divide_by_ten(p);
+  // 10^E * e^d, as 10^E * (1 + d): d^2 is below 2^-106.
+  const SignedWide d = argument_error(E);
+  const Wide change = ((p.M >> 64) * static_cast<Wide>(d < 0 ? -d : d)) >> 52;
+  const Wide exact = d < 0 ? p.M - change : p.M + change;
+  const int dropped = bit_length(exact) - 64;
+  const Wide unit = Wide{1} << dropped, half = unit >> 1, rest = exact & (unit - 1);
+  auto significand = static_cast<std::uint64_t>(exact >> dropped);
+  int exponent = p.exponent + dropped;
+  if (rest > half || (rest == half && (significand & 1) != 0)) {
+    if (++significand == 0) significand = std::uint64_t{1} << 63, ++exponent;
   }
-  const Power& p = POWERS[E - LOWEST_POWER_OF_TEN];
-  return std::ldexp(static_cast<long double>(p.significand), p.exponent);
+  // Outside the range no double's scale reaches, the exactly rounded value.
+  if (E >= LOWEST_POWER_OF_TEN && E <= HIGHEST_POWER_OF_TEN) {
+    const int index = E - LOWEST_POWER_OF_TEN;
+    if (bit(UNIT_ABOVE, index)) ++significand;
+    if (bit(UNIT_BELOW, index)) --significand;
+  }
+  return std::ldexp(static_cast<long double>(significand), exponent);
 }
 
 }  // namespace pmdc

@@ -1,4 +1,4 @@
-// The table of powers of ten holds, entry for entry, what x86's expl and
+// The powers of ten are, value for value, what x86's expl and
 // logl give for the chart's scales: the numbers every chart drawn so far
 // was scaled by. (Run natively, where long double is the 80-bit format.)
 #include "chart/powers_of_ten.h"
@@ -20,7 +20,7 @@ TEST(PowersOfTen, AreTheNativeFunctionsValues) {
 }
 
 TEST(PowersOfTen, AreWithinAUnitOfTheExactPower) {
-  // An independent check of the table's layout: 10^E to 64 bits, as the
+  // An independent check of the values' scale: 10^E to 64 bits, as the
   // correctly rounded decimal reads, is at most a few units away.
   for (const int E : {-300, -20, -1, 0, 1, 3, 22, 300}) {
     const long double exact = std::stold("1e" + std::to_string(E));
