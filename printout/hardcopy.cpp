@@ -3,7 +3,9 @@
 #include "printout/hardcopy.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace pmdc {
 
@@ -29,14 +31,28 @@ std::uint64_t transposed(std::uint64_t x) {
   return x ^ t ^ (t << 28);
 }
 
+// printed_column of the eight bytes of a word at once. The bytes equal to
+// END_OF_TEXT_COLUMN are those the xor leaves zero; a byte's low seven bits
+// plus 7Fh reach its top bit unless they are all zero, and never carry into
+// the next byte. In just those bytes the bits that tell the two values
+// apart are flipped.
+std::uint64_t printed_columns(std::uint64_t columns) {
+  constexpr std::uint64_t EVERY_BYTE = 0x0101010101010101ull;
+  constexpr std::uint64_t LOW_SEVEN = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t diff = columns ^ (EVERY_BYTE * END_OF_TEXT_COLUMN);
+  const std::uint64_t zero_tops = ~(((diff & LOW_SEVEN) + LOW_SEVEN) | diff | LOW_SEVEN);
+  return columns ^ ((zero_tops >> 7) * (END_OF_TEXT_COLUMN ^ END_OF_TEXT_STAND_IN));
+}
+
 void transpose_lines(const Lines& lines, std::array<std::uint8_t, COLUMNS>& columns) {
   for (int b = 0; b < vga::BYTES_PER_LINE; ++b) {
     std::uint64_t rows = 0;
     for (int VERT = 0; VERT < PASS_ROWS; ++VERT) rows = rows << 8 | lines[VERT][b];
-    const std::uint64_t cols = transposed(rows);
-    for (int bit = 0; bit < vga::PIXELS_PER_BYTE; ++bit)
-      columns[b * vga::PIXELS_PER_BYTE + bit] =
-          printed_column(static_cast<std::uint8_t>(cols >> (56 - 8 * bit)));
+    const std::uint64_t cols = printed_columns(transposed(rows));
+    // Column 0 is the high byte: stored high byte first, as one word.
+    std::uint64_t in_order = cols;
+    if constexpr (std::endian::native == std::endian::little) in_order = __builtin_bswap64(cols);
+    std::memcpy(columns.data() + b * vga::PIXELS_PER_BYTE, &in_order, sizeof in_order);
   }
 }
 
