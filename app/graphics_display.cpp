@@ -1,13 +1,11 @@
 #include "app/graphics_display.h"
 
-#include "host/screen/capture.h"
-
 namespace pmdc {
 
 bool DisplayDuringGraphics::entering_graphics() {
   if (!display_.open()) return false;
   // A window shows something from the moment it is mapped.
-  if (display_.shows_frames_at_open()) display_.show(screen::capture(adapter_));
+  if (display_.shows_frames_at_open()) display_.picture_changed(adapter_);
   return true;
 }
 

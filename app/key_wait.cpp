@@ -1,7 +1,5 @@
 #include "app/key_wait.h"
 
-#include "host/screen/capture.h"
-
 namespace pmdc {
 
 void KeyWait::push_frame_if_changed() {
@@ -9,7 +7,7 @@ void KeyWait::push_frame_if_changed() {
   if (!display.shows_frames()) return;
   const std::uint64_t version = machine_.adapter.picture_version();
   if (shown_version_ == version) return;
-  display.show(screen::capture(machine_.adapter));
+  display.picture_changed(machine_.adapter);
   shown_version_ = version;
 }
 

@@ -171,11 +171,11 @@ CellFit fit_cells(int frame_width, int frame_height, int columns, int rows) {
   return fit;
 }
 
-std::vector<std::string> render_cell_rows(const Frame& frame, int columns, int rows,
+std::vector<std::string> render_cell_rows(const Picture& picture, int columns, int rows,
                                           CellColours colours) {
-  const CellFit fit = fit_cells(frame.width, frame.height, columns, rows);
+  const CellFit fit = fit_cells(picture.width(), picture.height(), columns, rows);
   if (fit.width == 0) return {};
-  const Frame small = downsample(frame, 2 * fit.width, fit.height);
+  const Frame small = picture.shrunk(2 * fit.width, fit.height);
   const ColourCodes codes(small.palette, colours);
   std::vector<std::string> lines;
   for (int row = 0; row < fit.height / 2; ++row) {
@@ -205,9 +205,9 @@ std::vector<std::string> render_cell_rows(const Frame& frame, int columns, int r
   return lines;
 }
 
-std::string render_cells(const Frame& frame, int columns, int rows, CellColours colours) {
+std::string render_cells(const Picture& picture, int columns, int rows, CellColours colours) {
   std::string out;
-  for (const std::string& line : render_cell_rows(frame, columns, rows, colours)) out += line;
+  for (const std::string& line : render_cell_rows(picture, columns, rows, colours)) out += line;
   return out;
 }
 

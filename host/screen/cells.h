@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/screen/frame.h"
+#include "host/screen/picture.h"
 
 namespace pmdc::screen {
 
@@ -31,10 +32,10 @@ CellFit fit_cells(int frame_width, int frame_height, int columns, int rows);
 // holds 2 x 2 pixels of the frame shrunk to twice the fit's width, so a
 // cell's pixels are half as wide as tall, as the cell is. Empty when not
 // even one cell is available.
-std::string render_cells(const Frame& frame, int columns, int rows, CellColours colours);
+std::string render_cells(const Picture& picture, int columns, int rows, CellColours colours);
 // The same, one string a row of cells, each with its own cursor move: a
 // row that did not change need not be sent again.
-std::vector<std::string> render_cell_rows(const Frame& frame, int columns, int rows,
+std::vector<std::string> render_cell_rows(const Picture& picture, int columns, int rows,
                                           CellColours colours);
 
 // The quadrant character of a pattern (bit 0 upper left, 1 upper right,

@@ -1,6 +1,6 @@
 // The display: what shows the chart to a person (a window, the terminal
-// preview, or nothing). It only shows the frames pushed to it; keys come from
-// the key source, which takes the window's events through WindowInput.
+// preview, or nothing). It only shows the pictures pushed to it; keys come
+// from the key source, which takes the window's events through WindowInput.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "common/result.h"
+#include "host/screen/capture.h"
 #include "host/screen/frame.h"
+#include "pc/vga/adapter.h"
 
 namespace pmdc {
 
@@ -45,6 +47,10 @@ class Display {
   virtual void close() = 0;
   // The picture changed: show this one (kept by a display that redraws).
   virtual void show(screen::Frame frame) = 0;
+  // The adapter's picture changed: shown as a frame taken now, unless the
+  // display reads what it needs from the adapter itself when it paints.
+  // The key wait tells every change before the display paints again.
+  virtual void picture_changed(const vga::Adapter& adapter) { show(screen::capture(adapter)); }
   // False when frames are not worth making (nothing is shown).
   virtual bool shows_frames() const { return true; }
   // False when nothing is on the screen before the first key wait, which

@@ -26,23 +26,9 @@ std::array<std::size_t, 16> tally(const std::uint8_t* pixels, std::size_t n) {
   return count;
 }
 
-// The source span [first, last) of output position o of n over size.
-struct Span {
-  int first = 0, last = 0;
-};
-std::vector<Span> spans(int size, int n) {
-  std::vector<Span> out(static_cast<std::size_t>(n));
-  for (int o = 0; o < n; ++o) {
-    const int first = o * size / n;
-    out[static_cast<std::size_t>(o)] = {first, std::max(first + 1, (o + 1) * size / n)};
-  }
-  return out;
-}
-
-// The commonest index of a block other than the background, the lowest
-// of equals; the background when the block holds nothing else.
-// The background goes uncounted: a tally of the same colour pixel after
-// pixel waits on its own last increment, and most pixels are background.
+// The block's choice. The background goes uncounted: a tally of the same
+// colour pixel after pixel waits on its own last increment, and most
+// pixels are background.
 std::uint8_t block_colour(const Frame& frame, Span xs, Span ys, std::uint8_t background) {
   std::array<int, 16> count{};
   const auto width = static_cast<std::size_t>(frame.width);
@@ -53,8 +39,7 @@ std::uint8_t block_colour(const Frame& frame, Span xs, Span ys, std::uint8_t bac
       if (colour != background) ++count[colour];
     }
   }
-  const auto best = std::max_element(count.begin(), count.end());
-  return *best > 0 ? static_cast<std::uint8_t>(best - count.begin()) : background;
+  return block_choice(count, background);
 }
 
 // Eight pixels at a time, one a byte.
@@ -140,8 +125,8 @@ bool marked_in(const std::uint8_t* marked, const BlockMarks& block) {
 // with a mark are counted. Returns how many pixels are of the background
 // at least (those of the columns of a band with no mark).
 std::size_t shrink(const Frame& frame, std::uint8_t background, Frame& out) {
-  const std::vector<BlockMarks> columns = block_marks(spans(frame.width, out.width));
-  const std::vector<Span> bands = spans(frame.height, out.height);
+  const std::vector<BlockMarks> columns = block_marks(shrink_spans(frame.width, out.width));
+  const std::vector<Span> bands = shrink_spans(frame.height, out.height);
   const auto width = static_cast<std::size_t>(frame.width);
   std::vector<std::uint8_t> marked(width + sizeof(std::uint64_t));  // a word past the last
   std::size_t plain = 0;
@@ -161,6 +146,15 @@ std::size_t shrink(const Frame& frame, std::uint8_t background, Frame& out) {
 }
 
 }  // namespace
+
+std::vector<Span> shrink_spans(int size, int n) {
+  std::vector<Span> out(static_cast<std::size_t>(n));
+  for (int o = 0; o < n; ++o) {
+    const int first = o * size / n;
+    out[static_cast<std::size_t>(o)] = {first, std::max(first + 1, (o + 1) * size / n)};
+  }
+  return out;
+}
 
 std::uint8_t dominant_index(const Frame& frame) {
   const std::array<std::size_t, 16> count = tally(frame.index.data(), frame.index.size());

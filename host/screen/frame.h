@@ -3,6 +3,7 @@
 // function of a frame.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,21 @@ struct Frame {
   std::uint8_t& at(int x, int y) { return index[static_cast<std::size_t>(y) * width + x]; }
   vga::Rgb8 color_at(int x, int y) const { return palette[at(x, y) & 15]; }
 };
+
+// The source span [first, last) of each of n output positions over size:
+// the block of a picture that a shrunk picture's pixel is taken from.
+struct Span {
+  int first = 0, last = 0;
+};
+std::vector<Span> shrink_spans(int size, int n);
+
+// What a block shrinks to, from the counts of its indexes other than the
+// background (whose own count is 0): the commonest, the lowest of equals;
+// the background when the block holds nothing else.
+inline std::uint8_t block_choice(const std::array<int, 16>& count, std::uint8_t background) {
+  const auto best = std::max_element(count.begin(), count.end());
+  return *best > 0 ? static_cast<std::uint8_t>(best - count.begin()) : background;
+}
 
 // The colour index that covers most of the frame: the background.
 std::uint8_t dominant_index(const Frame& frame);

@@ -100,10 +100,23 @@ class TerminalDisplay final : public Display {
   void close() override {
     preview_.reset();
     frame_.reset();
+    adapter_ = nullptr;
   }
 
   void show(screen::Frame frame) override {
     frame_ = std::move(frame);
+    adapter_ = nullptr;
+    paint(false);
+  }
+  // Cells are shrunk from the planes where they lie, with no frame of the
+  // whole screen; a picture in pixels is sent whole, from a frame.
+  void picture_changed(const vga::Adapter& adapter) override {
+    if (look_.kind != screen::PictureKind::cells) {
+      show(screen::capture(adapter));
+      return;
+    }
+    frame_.reset();
+    adapter_ = &adapter;
     paint(false);
   }
   // The preview is on the screen only while a key is awaited.
@@ -141,15 +154,18 @@ class TerminalDisplay final : public Display {
  private:
   // A resized terminal is cleared before the picture is drawn again.
   void paint(bool clear) {
-    if (!preview_ || !preview_->active() || !frame_) return;
+    if (!preview_ || !preview_->active() || (!frame_ && !adapter_)) return;
     const screen::TerminalSize size = preview_->size();
-    preview_->show(*frame_, look_, text_lines_, bottom_line_, clear || !(size == size_));
+    const screen::Picture picture = frame_ ? screen::Picture(*frame_) : screen::Picture(*adapter_);
+    preview_->show(picture, look_, text_lines_, bottom_line_, clear || !(size == size_));
     size_ = size;
   }
 
   bool quiet_ = false;
   std::unique_ptr<screen::TerminalPreview> preview_;
+  // What is shown: a frame pushed, or the adapter's picture itself.
   std::optional<screen::Frame> frame_;
+  const vga::Adapter* adapter_ = nullptr;
   screen::TerminalLook look_;
   std::vector<std::string> text_lines_;
   std::string bottom_line_;
@@ -187,6 +203,7 @@ class FirstThatOpens final : public Display {
     chosen_ = nullptr;
   }
   void show(screen::Frame frame) override { current().show(std::move(frame)); }
+  void picture_changed(const vga::Adapter& adapter) override { current().picture_changed(adapter); }
   bool shows_frames() const override { return current().shows_frames(); }
   bool shows_frames_at_open() const override { return current().shows_frames_at_open(); }
   void begin_key_wait() override {

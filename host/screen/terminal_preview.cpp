@@ -172,38 +172,38 @@ void TerminalPreview::leave() {
   active_ = false;
 }
 
-std::string TerminalPreview::picture(const Frame& frame, const TerminalLook& look,
-                                     const TerminalLayout& layout, const TerminalSize& term) const {
+std::string TerminalPreview::pixels(const Picture& picture, const TerminalLook& look,
+                                    const TerminalLayout& layout, const TerminalSize& term) const {
   const std::string at = move_to(1, layout.left);
   switch (look.kind) {
     case PictureKind::kitty:
-      return at + encode_kitty(frame, layout.columns, layout.rows);
+      return at + encode_kitty(picture.whole(), layout.columns, layout.rows);
     case PictureKind::iterm2:
-      return at + encode_iterm2(frame, layout.columns, layout.rows);
+      return at + encode_iterm2(picture.whole(), layout.columns, layout.rows);
     case PictureKind::sixel: {
       int w = 0, h = 0;
-      fit_sixel(term, frame.width, frame.height, w, h);
-      return "\x1b[H" + encode_sixel(downsample(frame, w, h));
+      fit_sixel(term, picture.width(), picture.height(), w, h);
+      return "\x1b[H" + encode_sixel(picture.shrunk(w, h));
     }
     case PictureKind::cells:
       break;
   }
-  return render_cells(frame, term.columns, layout.picture_rows, look.colours);
+  return render_cells(picture, term.columns, layout.picture_rows, look.colours);
 }
 
-void TerminalPreview::show(const Frame& frame, const TerminalLook& look,
+void TerminalPreview::show(const Picture& picture, const TerminalLook& look,
                            std::span<const std::string> text_lines, std::string_view bottom_line,
                            bool clear) {
   if (!active_) return;
   const TerminalSize term = size();
-  const TerminalLayout layout =
-      lay_out(term, look.kind, static_cast<int>(text_lines.size()), frame.width, frame.height);
+  const TerminalLayout layout = lay_out(term, look.kind, static_cast<int>(text_lines.size()),
+                                        picture.width(), picture.height());
   std::string out = clear ? "\x1b[0m\x1b[2J" : "";
   if (look.kind == PictureKind::kitty && kitty_shown_) out += kitty_delete_all();
   if (look.kind == PictureKind::cells) {
-    out += changed_cell_rows(frame, look, layout, term, clear);
+    out += changed_cell_rows(picture, look, layout, term, clear);
   } else {
-    out += picture(frame, look, layout, term);
+    out += pixels(picture, look, layout, term);
   }
   kitty_shown_ = kitty_shown_ || look.kind == PictureKind::kitty;
   if (layout.text_row > 0)
@@ -215,11 +215,11 @@ void TerminalPreview::show(const Frame& frame, const TerminalLook& look,
 
 // Only the rows of cells that differ from those on the screen: a name typed
 // at the save prompt changes a row or two of the chart, not all of it.
-std::string TerminalPreview::changed_cell_rows(const Frame& frame, const TerminalLook& look,
+std::string TerminalPreview::changed_cell_rows(const Picture& picture, const TerminalLook& look,
                                                const TerminalLayout& layout,
                                                const TerminalSize& term, bool clear) {
   std::vector<std::string> rows =
-      render_cell_rows(frame, term.columns, layout.picture_rows, look.colours);
+      render_cell_rows(picture, term.columns, layout.picture_rows, look.colours);
   const bool all = clear || rows.size() != sent_rows_.size();
   std::string out;
   for (std::size_t i = 0; i < rows.size(); ++i) {

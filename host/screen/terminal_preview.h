@@ -12,6 +12,7 @@
 
 #include "common/result.h"
 #include "host/screen/frame.h"
+#include "host/screen/picture.h"
 #include "host/screen/terminal_kind.h"
 
 namespace pmdc::screen {
@@ -73,9 +74,9 @@ class TerminalPreview {
   void leave();
   bool active() const { return active_; }
 
-  // Paints the frame and the text (clearing the screen first when asked).
-  void show(const Frame& frame, const TerminalLook& look, std::span<const std::string> text_lines,
-            std::string_view bottom_line, bool clear);
+  // Paints the picture and the text (clearing the screen first when asked).
+  void show(const Picture& picture, const TerminalLook& look,
+            std::span<const std::string> text_lines, std::string_view bottom_line, bool clear);
   // Rewrites the bottom line alone.
   void show_bottom_line(std::string_view bottom_line);
 
@@ -83,9 +84,9 @@ class TerminalPreview {
   // Writes bytes, after the switch to the alternate screen when it is due.
   void send(std::string_view bytes);
   void write_all(const char* bytes, std::size_t size) const;
-  std::string picture(const Frame& frame, const TerminalLook& look, const TerminalLayout& layout,
-                      const TerminalSize& term) const;
-  std::string changed_cell_rows(const Frame& frame, const TerminalLook& look,
+  std::string pixels(const Picture& picture, const TerminalLook& look, const TerminalLayout& layout,
+                     const TerminalSize& term) const;
+  std::string changed_cell_rows(const Picture& picture, const TerminalLook& look,
                                 const TerminalLayout& layout, const TerminalSize& term, bool clear);
 
   int fd_ = -1;

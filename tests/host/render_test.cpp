@@ -9,9 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "host/screen/capture.h"
 #include "host/screen/cells.h"
 #include "host/screen/frame.h"
 #include "host/screen/sixel.h"
+#include "pc/vga/adapter.h"
+#include "pc/vga/ports.h"
 
 namespace {
 
@@ -120,6 +123,59 @@ TEST(Downsample, every_output_pixel_follows_the_rule) {
       EXPECT_EQ(got.index, downsample_by_rule(f, w, h).index)
           << f.width << "x" << f.height << " to " << w << "x" << h;
     }
+}
+
+// The frame's indexes put straight into the planes of a 16-colour screen.
+void show_on(const Frame& f, pmdc::vga::Adapter& adapter) {
+  adapter.bios_set_mode(pmdc::vga::MODE_640X480X16);
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; x += 8)
+      for (int plane = 0; plane < 4; ++plane) {
+        std::uint8_t bits = 0;
+        for (int i = 0; i < 8; ++i)
+          if ((f.at(x + i, y) >> plane) & 1) bits |= static_cast<std::uint8_t>(0x80 >> i);
+        adapter.set_plane_byte(plane, static_cast<std::uint16_t>(y * 80 + x / 8), bits);
+      }
+}
+
+// Shrunk from the planes where they lie, a screen gives what the rule
+// gives: blocks of three or four pixels across (a terminal's cells), ones
+// that span more than two plane bytes, the first pixel right and wrong
+// about the background, crossing lines of equal counts, and noise.
+TEST(Downsample, from_the_planes_every_output_pixel_follows_the_rule) {
+  std::uint32_t seed = 777;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 16;
+  };
+  std::vector<Frame> frames;
+  Frame chart = palette_frame(640, 480);
+  for (int x = 0; x < 640; ++x) chart.at(x, 200) = 12;
+  for (int x = 0; x < 640; ++x) chart.at(x, 201) = 10;  // two colours, one row each
+  for (int y = 0; y < 480; ++y) chart.at(333, y) = 14;
+  for (int y = 0; y < 480; ++y) chart.at(639, y) = 9;  // the last column
+  for (int k = 0; k < 3000; ++k) chart.at(next() % 640, next() % 480) = next() % 16;
+  chart.at(0, 0) = 0;
+  frames.push_back(chart);
+  chart.at(0, 0) = 7;  // the first pixel is not the background
+  frames.push_back(chart);
+  Frame paper = palette_frame(640, 480);  // a background other than 0
+  for (auto& i : paper.index) i = 15;
+  for (int k = 0; k < 20000; ++k) paper.at(next() % 640, next() % 480) = next() % 16;
+  frames.push_back(paper);
+  Frame noise = palette_frame(640, 480);
+  for (auto& i : noise.index) i = static_cast<std::uint8_t>(next() % 16);
+  frames.push_back(noise);
+  for (const Frame& f : frames) {
+    pmdc::vga::Adapter adapter;
+    show_on(f, adapter);
+    for (auto [w, h] :
+         {std::pair{208, 78}, {160, 46}, {41, 7}, {30, 20}, {3, 2}, {639, 240}, {1, 1}}) {
+      const Frame got = pmdc::screen::capture_shrunk(adapter, w, h);
+      ASSERT_EQ(got.width, w);
+      EXPECT_EQ(got.index, downsample_by_rule(f, w, h).index) << "to " << w << "x" << h;
+    }
+  }
 }
 
 // Rows wider than the frame, as a texture's may be: each row lands at its
