@@ -122,7 +122,10 @@ Extended power_of_ten(int E) {
     if (bit(UNIT_ABOVE, index)) ++significand;
     if (bit(UNIT_BELOW, index)) --significand;
   }
-  return std::ldexp(static_cast<long double>(significand), exponent);
+  // Scaled by two powers of two a double holds: exact, and no long double
+  // function, which the browser build would do in quadruple arithmetic.
+  const int part = exponent / 2;
+  return Extended(significand) * std::ldexp(1.0, part) * std::ldexp(1.0, exponent - part);
 }
 
 }  // namespace pmdc

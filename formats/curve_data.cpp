@@ -4,13 +4,13 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "motor/exact_decimal.h"
 #include "motor/gear.h"
 #include "motor/thermal.h"
 #include "motor/units.h"
@@ -69,9 +69,10 @@ std::string json_string(std::string_view text) {
       out += '\\';
       out += c;
     } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
-      out += escaped;
+      constexpr char HEX[] = "0123456789abcdef";
+      out += "\\u00";
+      out += HEX[(c >> 4) & 0xF];
+      out += HEX[c & 0xF];
     } else {
       out += c;
     }
@@ -259,14 +260,12 @@ std::string json_check(const std::vector<CheckRow>& check) {
 
 // The fewest significant digits of a finite, nonzero magnitude that read
 // back to it, and the decimal exponent of the first.
-struct ShortestDigits {
-  std::string digits;
-  int exponent = 0;
-};
+using ShortestDigits = DecimalDigits;
 
-bool reads_back(char (&text)[40], int count, double magnitude) {
-  std::snprintf(text, sizeof text, "%.*e", count - 1, magnitude);
-  return std::strtod(text, nullptr) == magnitude;
+// The digits rounded to count places read back to the magnitude.
+bool reads_back(const DecimalDigits& exact, int count, double magnitude, ShortestDigits& text) {
+  text = rounded_to_even(exact, count);
+  return decimal_to_double(text.digits, text.exponent - count + 1) == magnitude;
 }
 
 ShortestDigits shortest_digits(double magnitude) {
@@ -276,22 +275,18 @@ ShortestDigits shortest_digits(double magnitude) {
   // within 2^-53 of itself relatively, far inside half a unit of a 15th
   // digit, so its rounding to 15 digits is the shorter number padded. A
   // subnormal has fewer bits: there the digits are taken off one by one.
-  char text[40];
-  int count = 15;
-  const bool fifteen = reads_back(text, count, magnitude);
-  if (fifteen && magnitude < DBL_MIN) {
-    while (count > 1 && reads_back(text, count - 1, magnitude)) --count;
-    reads_back(text, count, magnitude);
-  } else if (!fifteen) {
-    while (count < 17 && !reads_back(text, count + 1, magnitude)) ++count;
-    ++count;
-    reads_back(text, count, magnitude);
-  }
-  const std::string written(text);
-  const std::size_t e = written.find('e');
+  const DecimalDigits exact = exact_decimal(magnitude);
   ShortestDigits shortest;
-  shortest.digits = written.substr(0, 1) + (e > 1 ? written.substr(2, e - 2) : "");
-  shortest.exponent = std::atoi(written.c_str() + e + 1);
+  int count = 15;
+  const bool fifteen = reads_back(exact, count, magnitude, shortest);
+  if (fifteen && magnitude < DBL_MIN) {
+    while (count > 1 && reads_back(exact, count - 1, magnitude, shortest)) --count;
+    reads_back(exact, count, magnitude, shortest);
+  } else if (!fifteen) {
+    while (count < 17 && !reads_back(exact, count + 1, magnitude, shortest)) ++count;
+    ++count;
+    reads_back(exact, count, magnitude, shortest);
+  }
   if (fifteen && magnitude >= DBL_MIN) {
     while (shortest.digits.size() > 1 && shortest.digits.back() == '0') shortest.digits.pop_back();
   }
@@ -312,9 +307,9 @@ std::string shortest_number(double value) {
   std::string plain;
   if (exponent >= count - 1) {
     // A whole number is written with all its digits, exact, not padded.
-    char whole[320];
-    std::snprintf(whole, sizeof whole, "%.0f", std::fabs(value));
-    plain = whole;
+    const DecimalDigits whole = exact_decimal(std::fabs(value));
+    plain = whole.digits;
+    plain.resize(static_cast<std::size_t>(whole.exponent) + 1, '0');
   } else if (exponent >= 0) {
     const std::size_t point = static_cast<std::size_t>(exponent) + 1;
     plain = digits.substr(0, point) + "." + digits.substr(point);

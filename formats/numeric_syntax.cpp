@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
+
+#include "motor/exact_decimal.h"
 
 namespace pmdc {
 namespace {
@@ -63,10 +64,13 @@ NumberReading read_number(std::string_view text) {
   if (i < text.size()) return refuse_at(i);
   if (!digits) return {0, 0};  // a lone point reads as zero
 
-  // The text is now plain decimal; strtod rounds it correctly (the program
-  // never changes the C locale, so the point is '.').
-  const std::string plain = mantissa + "e" + std::to_string(exponent);
-  double value = std::strtod(plain.c_str(), nullptr);
+  // The text is now plain decimal: its digits and the point's place.
+  const std::size_t at = mantissa.find('.');
+  if (at != std::string::npos) {
+    exponent -= static_cast<long>(mantissa.size() - at - 1);
+    mantissa.erase(at, 1);
+  }
+  double value = decimal_to_double(mantissa, exponent);
   if (!std::isfinite(value)) return refuse_at(mantissa_start);
   if (negative) value = -value;
   if (value == 0) value = 0;  // -0 would print with a sign in the data file

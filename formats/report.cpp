@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "common/shown_text.h"
+#include "motor/exact_decimal.h"
 #include "motor/extended.h"
 #include "motor/gear.h"
 #include "motor/thermal.h"
@@ -175,9 +176,7 @@ std::vector<std::string> sizing_lines(const MotorState& m) {
 }
 
 std::string report_number(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  return text;
+  return general_number(value, 6);  // printf's %.6g
 }
 
 double report_half_unit(double value) {

@@ -326,19 +326,19 @@ std::uint64_t rest_bits(bool above_half, bool half, bool inexact) {
 
 [[gnu::noinline]] SoftExtended SoftExtended::remainder(const SoftExtended& a,
                                                        const SoftExtended& m) {
-  // Whole numbers below 2^64, which is what the chart asks, in integers;
-  // anything else through the library's fmodl, which is exact.
-  const bool whole_numbers = a.exponent_ != SPECIAL && m.exponent_ != SPECIAL && a.exponent_ < 64 &&
-                             m.exponent_ < 64 && m.significand_ != 0 &&
-                             compare(whole(a, false), a) == 0 && compare(whole(m, false), m) == 0;
-  if (!whole_numbers) return SoftExtended(fmodl(a.value(), m.value()));
-  if (a.significand_ == 0) return a;
-  const auto magnitude = [](SoftExtended x) {
-    return x.exponent_ >= 63 ? x.significand_ : x.significand_ >> (63 - x.exponent_);
-  };
-  SoftExtended s(magnitude(a) % magnitude(m));
-  s.negative_ = a.negative_;  // fmod keeps the dividend's sign, zero too
-  return s;
+  if (a.is_nan() || m.is_nan() || !a.is_finite() || m.is_zero()) return nan();
+  if (!m.is_finite() || a.is_zero() || a.exponent_ < m.exponent_) return a;
+  // In units of m's last place, as long division does it one bit at a
+  // time: exact, the result being a multiple of that place below m.
+  const std::uint64_t divisor = m.significand_;
+  std::uint64_t rest = a.significand_;
+  if (rest >= divisor) rest -= divisor;
+  for (std::int64_t bit = a.exponent_; bit > m.exponent_; --bit) {
+    rest = rest >= divisor - rest ? rest - (divisor - rest) : rest * 2;
+  }
+  if (rest == 0) return zero(a.negative_);  // fmod keeps the dividend's sign, zero too
+  const int shift = leading_zeros(rest);
+  return SoftExtended(rest << shift, m.exponent_ - shift, a.negative_);
 }
 
 [[gnu::noinline]] std::partial_ordering SoftExtended::compare(const SoftExtended& a,

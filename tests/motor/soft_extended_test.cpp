@@ -140,9 +140,10 @@ std::vector<std::pair<long double, long double>> operand_pairs() {
 
 TEST(SoftExtended, ArithmeticRoundsAsTheX87Does) {
   Tally sum("sum"), difference("difference"), product("product"), quotient("quotient"),
-      order("comparison");
+      order("comparison"), remainder("fmod");
   for (const auto& [a, b] : operand_pairs()) {
     const SoftExtended x(a), y(b);
+    remainder.check(fmodl(a, b), SoftExtended::remainder(x, y).value(), a, b);
     sum.check(a + b, SoftExtended::sum(x, y).value(), a, b);
     difference.check(a - b, SoftExtended::sum(x, -y).value(), a, b);
     product.check(a * b, SoftExtended::product(x, y).value(), a, b);
