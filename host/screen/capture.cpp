@@ -16,59 +16,24 @@ void take_colours(const vga::Adapter& adapter, Frame& frame) {
 }
 
 // Pixels unlike the background in a row, a bit a pixel with the left one
-// in the high bit, as the planes hold them; a word of room past the last.
-using RowBits = std::array<std::uint8_t, vga::BYTES_PER_LINE + sizeof(std::uint64_t)>;
+// in the high bit, as the planes hold them.
+using RowBits = std::array<std::uint8_t, vga::BYTES_PER_LINE>;
 
-// The bits of the eight pixels of a plane word whose index is not that of
-// like (the colour's own plane bytes): a plane that differs marks them.
-std::uint8_t unlike_bits(vga::PlaneWord w, vga::PlaneWord like) {
-  w ^= like;
-  w |= w >> 16;
-  return static_cast<std::uint8_t>(w | w >> 8);
-}
-
-void mark_row(const vga::Adapter& adapter, int y, vga::PlaneWord like, RowBits& bits) {
-  // Made in a local first: stores into it cannot alias the planes, whose
-  // place is then read once.
-  std::array<std::uint8_t, vga::BYTES_PER_LINE> row;
-  const auto first = vga::planar_offset(0, static_cast<std::uint32_t>(y));
-  for (std::uint32_t b = 0; b < vga::BYTES_PER_LINE; ++b)
-    row[b] = unlike_bits(adapter.plane_word(static_cast<std::uint16_t>(first + b)), like);
-  std::copy(row.begin(), row.end(), bits.begin());
-}
-
-// A block's columns as bits of the two plane bytes from its first: the
-// left pixel of the first byte in bit 15. A block too wide for them is
-// looked at pixel by pixel.
-struct ColumnBlock {
-  Span xs;
-  std::uint32_t byte = 0;
-  std::uint16_t mask = 0;
-  bool wide = false;
-};
-
-std::vector<ColumnBlock> column_blocks(int out_width) {
-  std::vector<ColumnBlock> out;
-  for (const Span xs : shrink_spans(vga::SCREEN_WIDTH, out_width)) {
-    ColumnBlock block{xs, static_cast<std::uint32_t>(xs.first) / 8};
-    const int from = xs.first % 8, to = xs.last - 8 * static_cast<int>(block.byte);
-    block.wide = to > 16;
-    for (int i = from; i < std::min(to, 16); ++i)
-      block.mask |= static_cast<std::uint16_t>(0x8000 >> i);
-    out.push_back(block);
+// The first byte, in memory order, that is not 0 in a word read from
+// memory, and the bits of a byte in such a word.
+int first_marked(std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return std::countr_zero(word) / 8;
+  } else {
+    return std::countl_zero(word) / 8;
   }
-  return out;
 }
-
-unsigned window(const RowBits& bits, const ColumnBlock& block) {
-  return (unsigned{bits[block.byte]} << 8 | bits[block.byte + 1]) & block.mask;
-}
-
-bool marked_in(const RowBits& bits, const ColumnBlock& block) {
-  if (!block.wide) return window(bits, block) != 0;
-  for (int x = block.xs.first; x < block.xs.last; ++x)
-    if ((bits[static_cast<std::size_t>(x) >> 3] & (0x80 >> (x & 7))) != 0) return true;
-  return false;
+std::uint64_t byte_lane(int byte) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return std::uint64_t{0xFF} << (8 * byte);
+  } else {
+    return std::uint64_t{0xFF} << (8 * (7 - byte));
+  }
 }
 
 // The index of the pixel at bit shift of a plane word's bytes.
@@ -77,33 +42,84 @@ std::uint8_t index_at(vga::PlaneWord w, int shift) {
   return static_cast<std::uint8_t>((bits * 0x01020408u) >> 24) & 0x0F;
 }
 
+// A block's choice, kept as its pixels are counted: the commonest index,
+// the lowest of equals (what block_choice picks from the whole count).
+class Tally {
+ public:
+  bool empty() const { return best_count_ == 0; }
+  void add(std::uint8_t colour) {
+    const int n = ++count_[colour];
+    if (n > best_count_ || (n == best_count_ && colour < best_)) {
+      best_count_ = n;
+      best_ = colour;
+    }
+  }
+  std::uint8_t best() const { return best_; }
+
+ private:
+  std::array<int, 16> count_{};
+  int best_count_ = 0;
+  std::uint8_t best_ = 0;
+};
+
 // The planar screen shrunk around a background band by band, as the
-// frame's shrink does it: a band of rows marks the pixels unlike the
-// background, and only blocks with a mark are counted, from their marked
-// pixels alone.
+// frame's shrink does it, from the pixels unlike the background alone: a
+// chart is mostly background, and its planes say in a few operations which
+// eight pixels of a row are.
 class PlanarShrink {
  public:
   PlanarShrink(const vga::Adapter& adapter, std::uint8_t background, int out_width)
-      : adapter_(adapter),
-        background_(background),
-        like_(vga::plane_lanes(background)),
-        columns_(column_blocks(out_width)) {}
+      : adapter_(adapter), background_(background), tallies_(static_cast<std::size_t>(out_width)) {
+    const std::vector<Span> columns = shrink_spans(vga::SCREEN_WIDTH, out_width);
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      for (int x = columns[i].first; x < columns[i].last; ++x)
+        block_of_[static_cast<std::size_t>(x)] = static_cast<std::uint16_t>(i);
+    touched_.reserve(tallies_.size());
+  }
 
   // The band's output pixels into out; returns how many of its pixels are
   // of the background at least (those of its columns with no mark).
   std::size_t shrink(Span rows, std::uint8_t* out) {
-    rows_.resize(static_cast<std::size_t>(rows.last - rows.first));
     RowBits marked{};
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
-      mark_row(adapter_, rows.first + static_cast<int>(r), like_, rows_[r]);
-      for (std::size_t b = 0; b < vga::BYTES_PER_LINE; ++b) marked[b] |= rows_[r][b];
+    for (int y = rows.first; y < rows.last; ++y) {
+      RowBits bits;
+      adapter_.read_row_unlike(y, background_, bits.data());
+      count_row(y, bits);
+      for (std::size_t b = 0; b < vga::BYTES_PER_LINE; ++b) marked[b] |= bits[b];
     }
-    for (const ColumnBlock& block : columns_)
-      *out++ = marked_in(marked, block) ? colour(block, rows.first) : background_;
-    return unmarked(marked) * rows_.size();
+    std::fill_n(out, tallies_.size(), background_);
+    for (const std::uint16_t block : touched_) {
+      out[block] = tallies_[block].best();
+      tallies_[block] = Tally();
+    }
+    touched_.clear();
+    return unmarked(marked) * static_cast<std::size_t>(rows.last - rows.first);
   }
 
  private:
+  // Each pixel the row's bits mark is counted in its block; bytes without
+  // a mark are passed over eight at a time.
+  void count_row(int y, const RowBits& bits) {
+    const auto first = vga::planar_offset(0, static_cast<std::uint32_t>(y));
+    for (std::size_t k = 0; k < vga::BYTES_PER_LINE; k += sizeof(std::uint64_t)) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bits.data() + k, sizeof word);
+      for (; word != 0; word &= ~byte_lane(first_marked(word))) {
+        const std::size_t b = k + static_cast<std::size_t>(first_marked(word));
+        count_byte(bits[b], adapter_.plane_word(static_cast<std::uint16_t>(first + b)), 8 * b);
+      }
+    }
+  }
+
+  void count_byte(unsigned marks, vga::PlaneWord w, std::size_t x) {
+    for (; marks != 0; marks &= marks - 1) {
+      const int shift = std::countr_zero(marks);
+      const std::uint16_t block = block_of_[x + 7 - static_cast<std::size_t>(shift)];
+      if (tallies_[block].empty()) touched_.push_back(block);
+      tallies_[block].add(index_at(w, shift));
+    }
+  }
+
   static std::size_t unmarked(const RowBits& marked) {
     std::size_t marks = 0;
     for (std::size_t b = 0; b < vga::BYTES_PER_LINE; b += sizeof(std::uint64_t)) {
@@ -114,35 +130,11 @@ class PlanarShrink {
     return vga::SCREEN_WIDTH - marks;
   }
 
-  std::uint8_t colour(const ColumnBlock& block, int top) const {
-    std::array<int, 16> count{};
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
-      const int y = top + static_cast<int>(r);
-      if (block.wide) {
-        for (int x = block.xs.first; x < block.xs.last; ++x) {
-          const std::uint8_t c = adapter_.pixel(x, y);
-          if (c != background_) ++count[c];
-        }
-        continue;
-      }
-      unsigned bits = window(rows_[r], block);
-      if (bits == 0) continue;
-      const auto at = vga::planar_offset(0, static_cast<std::uint32_t>(y)) + block.byte;
-      const vga::PlaneWord left = adapter_.plane_word(static_cast<std::uint16_t>(at));
-      const vga::PlaneWord right = adapter_.plane_word(static_cast<std::uint16_t>(at + 1));
-      for (; bits != 0; bits &= bits - 1) {
-        const int shift = std::countr_zero(bits);  // from the right of the two bytes
-        ++count[index_at(shift < 8 ? right : left, shift % 8)];
-      }
-    }
-    return block_choice(count, background_);
-  }
-
   const vga::Adapter& adapter_;
   std::uint8_t background_;
-  vga::PlaneWord like_;
-  std::vector<ColumnBlock> columns_;
-  std::vector<RowBits> rows_;  // the band's rows of marks
+  std::array<std::uint16_t, vga::SCREEN_WIDTH> block_of_{};  // the output column of each x
+  std::vector<Tally> tallies_;                               // the band's, one a block
+  std::vector<std::uint16_t> touched_;                       // the blocks counted in the band
 };
 
 // out as the planar screen shrunk around the given background; returns

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,40 @@ struct ColourCodes {
   }
 };
 
+// Each index's shade: the first index of the same colour, so that a
+// colour set once is not set again for another index that shows it too.
+std::array<std::uint8_t, 16> same_shades(const std::array<vga::Rgb8, 16>& palette) {
+  std::array<std::uint8_t, 16> shade{};
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    shade[i] = static_cast<std::uint8_t>(i);
+    for (std::size_t j = 0; j < i; ++j)
+      if (same(palette[j], palette[i])) {
+        shade[i] = static_cast<std::uint8_t>(j);
+        break;
+      }
+  }
+  return shade;
+}
+
+// A cell's bytes at most: both colour codes (each at most "\x1b[38;2;255;
+// 255;255m") and a quadrant character.
+constexpr std::size_t MAX_CELL_BYTES = 2 * 19 + 3;
+
+// A cursor move's bytes at most: "\x1b[" and two numbers of an int, ';', 'H'.
+constexpr std::size_t MAX_MOVE_BYTES = 2 + 2 * 11 + 2;
+
+// Bytes put one after another into room made for them beforehand: a
+// chart's rows are thousands of short pieces.
+struct RowWriter {
+  char* at;
+  // A byte at a time: the pieces are a few bytes long, shorter than a
+  // call to copy them would be.
+  void operator()(std::string_view bytes) {
+    for (const char c : bytes) *at++ = c;
+  }
+  void number(int n) { at = std::to_chars(at, at + 11, n).ptr; }
+};
+
 struct CellPaint {
   std::uint8_t fg = 0, bg = 0;
   int pattern = 0;
@@ -177,30 +212,34 @@ std::vector<std::string> render_cell_rows(const Picture& picture, int columns, i
   if (fit.width == 0) return {};
   const Frame small = picture.shrunk(2 * fit.width, fit.height);
   const ColourCodes codes(small.palette, colours);
+  const std::array<std::uint8_t, 16> shade = same_shades(small.palette);
   std::vector<std::string> lines;
+  // One room for every row, made once: the cursor move, the cells, the reset.
+  std::string room(MAX_MOVE_BYTES + MAX_CELL_BYTES * static_cast<std::size_t>(fit.width) + 4, ' ');
   for (int row = 0; row < fit.height / 2; ++row) {
-    std::string out;
-    out.reserve(static_cast<std::size_t>(fit.width) * 16);
-    out += "\x1b[" + std::to_string(fit.top + row) + ';' + std::to_string(fit.left) + 'H';
-    bool have_fg = false, have_bg = false;
-    vga::Rgb8 fg{}, bg{};
+    RowWriter write{room.data()};
+    write("\x1b[");
+    write.number(fit.top + row);
+    write(";");
+    write.number(fit.left);
+    write("H");
+    constexpr int NONE = -1;  // no colour set yet on this row
+    int fg = NONE, bg = NONE;
     for (int x = 0; x < fit.width; ++x) {
       const CellPaint cell = paint_cell(small, 2 * x, 2 * row);
-      const vga::Rgb8 want_fg = small.palette[cell.fg & 15];
-      const vga::Rgb8 want_bg = small.palette[cell.bg & 15];
       // A blank shows only its background: the foreground stays as it was.
-      if (cell.pattern != 0 && (!have_fg || !same(want_fg, fg))) {
-        out += codes.foreground[cell.fg & 15];
-        fg = want_fg;
-        have_fg = true;
+      if (cell.pattern != 0 && shade[cell.fg & 15] != fg) {
+        write(codes.foreground[cell.fg & 15]);
+        fg = shade[cell.fg & 15];
       }
-      if (!have_bg || !same(want_bg, bg)) out += codes.background[cell.bg & 15];
-      bg = want_bg;
-      have_bg = true;
-      out += quadrant(cell.pattern);
+      if (shade[cell.bg & 15] != bg) {
+        write(codes.background[cell.bg & 15]);
+        bg = shade[cell.bg & 15];
+      }
+      write(quadrant(cell.pattern));
     }
-    out += "\x1b[0m";
-    lines.push_back(std::move(out));
+    write("\x1b[0m");
+    lines.emplace_back(room.data(), static_cast<std::size_t>(write.at - room.data()));
   }
   return lines;
 }

@@ -460,6 +460,26 @@ void Adapter::read_row_lit(int y, std::uint8_t* out) const {
   }
 }
 
+void Adapter::read_row_unlike(int y, std::uint8_t colour, std::uint8_t* out) const {
+  if (mode_ == MODE_640X480X256) {
+    for (int x = 0; x < SCREEN_WIDTH; x += PIXELS_PER_BYTE) {
+      std::uint8_t unlike = 0;
+      for (int i = 0; i < PIXELS_PER_BYTE; ++i)
+        if (pixel(x + i, y) != colour) unlike |= static_cast<std::uint8_t>(0x80 >> i);
+      *out++ = unlike;
+    }
+    return;
+  }
+  // Through a local pointer, as read_row_lit, so the loop is vectorised.
+  const PlaneWord like = plane_lanes(colour);
+  const PlaneWord* row = planes_.get() + planar_offset(0, static_cast<std::uint32_t>(y));
+  for (std::uint32_t b = 0; b < BYTES_PER_LINE; ++b) {
+    PlaneWord w = row[b] ^ like;
+    w |= w >> 16;
+    out[b] = static_cast<std::uint8_t>(w | w >> 8);
+  }
+}
+
 Rgb8 Adapter::shown_color(int index) const {
   const unsigned entry =
       mode_ == MODE_640X480X256 ? static_cast<unsigned>(index) & 0xFF : attr_.palette(index);

@@ -160,6 +160,9 @@ class Adapter {
   // pixel in the high bit (SCREEN_WIDTH / 8 bytes): the four planes of a
   // byte taken together.
   void read_row_lit(int y, std::uint8_t* out) const;
+  // The same for the pixels whose colour index is not colour: the four
+  // planes of a byte compared with that colour's own bytes together.
+  void read_row_unlike(int y, std::uint8_t colour, std::uint8_t* out) const;
   // What colour index c shows: attribute palette, then DAC, 6 bits scaled
   // to 8 as v*255/63 rounded. (256-colour mode: the DAC entry itself.)
   Rgb8 shown_color(int index) const;

@@ -170,7 +170,7 @@ TEST(Downsample, from_the_planes_every_output_pixel_follows_the_rule) {
     pmdc::vga::Adapter adapter;
     show_on(f, adapter);
     for (auto [w, h] :
-         {std::pair{208, 78}, {160, 46}, {41, 7}, {30, 20}, {3, 2}, {639, 240}, {1, 1}}) {
+         {std::pair{208, 78}, {160, 46}, {64, 48}, {41, 7}, {30, 20}, {3, 2}, {639, 240}, {1, 1}}) {
       const Frame got = pmdc::screen::capture_shrunk(adapter, w, h);
       ASSERT_EQ(got.width, w);
       EXPECT_EQ(got.index, downsample_by_rule(f, w, h).index) << "to " << w << "x" << h;

@@ -397,8 +397,9 @@ TEST_F(AdapterTest, pixel_reads_the_planes_without_touching_the_latches) {
 }
 
 // The whole-screen and whole-row reads are what pixel() says, pixel by
-// pixel, in the planar mode and in the 256-colour mode alike.
-TEST(AdapterScreenReads, indexes_row_nibbles_and_lit_bits_match_pixel_in_both_modes) {
+// pixel, in the planar mode and in the 256-colour mode alike (the pixels
+// unlike a colour taken for each of the sixteen in turn).
+TEST(AdapterScreenReads, indexes_row_nibbles_lit_and_unlike_bits_match_pixel_in_both_modes) {
   for (const std::uint8_t mode : {pmdc::vga::MODE_640X480X16, pmdc::vga::MODE_640X480X256}) {
     SCOPED_TRACE(static_cast<int>(mode));
     Adapter a;
@@ -415,11 +416,13 @@ TEST(AdapterScreenReads, indexes_row_nibbles_and_lit_bits_match_pixel_in_both_mo
     }
     std::vector<std::uint8_t> all(640 * 480);
     a.read_indexes(all.data());
-    std::vector<std::uint8_t> row(320), lit(80);
-    int wrong_index = 0, wrong_nibble = 0, wrong_lit = 0, lit_pixels = 0;
+    std::vector<std::uint8_t> row(320), lit(80), unlike(80);
+    int wrong_index = 0, wrong_nibble = 0, wrong_lit = 0, lit_pixels = 0, wrong_unlike = 0;
     for (int y = 0; y < 480; ++y) {
       a.read_row_nibbles(y, row.data());
       a.read_row_lit(y, lit.data());
+      const auto colour = static_cast<std::uint8_t>(y % 16);
+      a.read_row_unlike(y, colour, unlike.data());
       for (int x = 0; x < 640; ++x) {
         wrong_index += all[y * 640 + x] != a.pixel(x, y);
         const int nibble = x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F;
@@ -427,11 +430,13 @@ TEST(AdapterScreenReads, indexes_row_nibbles_and_lit_bits_match_pixel_in_both_mo
         const bool bit = (lit[x / 8] >> (7 - x % 8)) & 1;
         wrong_lit += bit != (a.pixel(x, y) != 0);
         lit_pixels += bit;
+        wrong_unlike += ((unlike[x / 8] >> (7 - x % 8)) & 1) != (a.pixel(x, y) != colour);
       }
     }
     EXPECT_EQ(wrong_index, 0);
     EXPECT_EQ(wrong_nibble, 0);
     EXPECT_EQ(wrong_lit, 0);
+    EXPECT_EQ(wrong_unlike, 0);
     EXPECT_GT(lit_pixels, 0);
     EXPECT_LT(lit_pixels, 640 * 480) << "black pixels among them";
   }
