@@ -11,10 +11,37 @@ string(REGEX REPLACE "\n[ \t]+" "\n" script "\n${script}")
 string(REGEX REPLACE "\n//[^\n]*" "" script "${script}")
 string(REGEX REPLACE "\n\n+" "\n" script "${script}")
 string(REGEX REPLACE "\n[ \t]+" "\n" style "${style}")
+# Base64 to bytes: the browser's own decoder where it has one.
+set(decode [=[function pmdcBinary(text) {
+  if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
+  const raw = atob(text), bytes = new Uint8Array(raw.length);
+  for (let i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
+  return bytes;
+}
+]=])
 if(IS_ABSOLUTE ${MODULE})
+  # The WebAssembly out of the loader's script, where it sat as base64 that
+  # the loader fetched as a data: address (the page stood idle some 12 ms
+  # for it) once the whole page was parsed: decoded here in the page's
+  # first lines instead, and compiled beside the parsing of the rest.
   file(READ ${MODULE} module)
-  set(module_tag "<script>\n${module}</script>")
-  set(early_tag "")
+  set(prefix "wasmBinaryFile=\"data:application/octet-stream;base64,")
+  string(FIND "${module}" "${prefix}" start)
+  if(start EQUAL -1)
+    message(FATAL_ERROR "${MODULE} holds no WebAssembly as base64")
+  endif()
+  string(LENGTH "${prefix}" prefix_length)
+  math(EXPR start "${start} + ${prefix_length}")
+  string(SUBSTRING "${module}" ${start} -1 rest)
+  string(FIND "${rest}" "\"" length)
+  string(SUBSTRING "${rest}" 0 ${length} binary)
+  if(length LESS 8)
+    message(FATAL_ERROR "${MODULE} holds no WebAssembly as base64")
+  endif()
+  string(SUBSTRING "${module}" 0 ${start} head)
+  string(SUBSTRING "${rest}" ${length} -1 rest)
+  set(module_tag "<script>\n${head}${rest}</script>")
+  set(early_tag "<script>\n${decode}window.pmdcCompiling = WebAssembly.compile(pmdcBinary(\"${binary}\"));\n</script>")
 else()
   set(module_tag "<script src=\"${MODULE}\"></script>")
   # The WebAssembly fetched and compiled from the first line on, beside the

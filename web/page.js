@@ -88,11 +88,15 @@
     return { keys, text: lines.concat(carriedLines).join("\n") + "\n" };
   }
 
-  function allKeys() {
-    if (usingDatasheet()) return DATASHEET_KEYS.slice();
+  function keysOf(datasheet) {
+    if (datasheet) return DATASHEET_KEYS.slice();
     const keys = PARAMETERS.slice();
     for (let n = 1; n <= MOST_POINTS; n++) keys.push(...pointKeys(n));
     return keys;
+  }
+
+  function allKeys() {
+    return keysOf(usingDatasheet());
   }
 
   function readFields() {
@@ -109,10 +113,20 @@
       .join("&");
   }
 
-  function fieldsFromFragment() {
+  // The motor in the address, read without the fields, so that the first
+  // chart waits for none of them to be built.
+  function fragmentMotor() {
     const params = new URLSearchParams(location.hash.replace(/^#/, ""));
-    $("use-datasheet").checked = DATASHEET_KEYS.some((key) => params.has(key));
-    for (const key of allKeys()) $(key).value = params.get(key) || "";
+    const datasheet = DATASHEET_KEYS.some((key) => params.has(key));
+    const fields = {};
+    for (const key of keysOf(datasheet)) fields[key] = params.get(key) || "";
+    return { datasheet, fields };
+  }
+
+  function fieldsFromFragment() {
+    const { datasheet, fields } = fragmentMotor();
+    $("use-datasheet").checked = datasheet;
+    for (const key of Object.keys(fields)) $(key).value = fields[key];
   }
 
   function showRefusals(refusals) {
@@ -152,10 +166,16 @@
   }
 
   // Straight from the module's memory: a view, not a copy.
+  let charted = false;
   function drawChart() {
     const pixels = pmdc._pmdc_pixels();
     const bytes = new Uint8ClampedArray(pmdc.HEAPU8.buffer, pixels, WIDTH * HEIGHT * 4);
     $("chart").getContext("2d").putImageData(new ImageData(bytes, WIDTH, HEIGHT), 0, 0);
+    if (charted) return;
+    charted = true;
+    performance.mark("pmdc-first-chart");
+    // And once the page holding it is laid out and painted.
+    requestAnimationFrame(() => setTimeout(() => performance.mark("pmdc-first-frame"), 0));
   }
 
   // The address follows the fields once typing pauses: rewriting it is
@@ -198,14 +218,17 @@
     return refusals;
   }
 
+  // False when the fields are those of the state already shown.
+  function evaluateParameters(fields) {
+    const lines = keysOf(false).map((key) => key + "=" + fields[key].replace(/[\r\n]/g, " ")).join("\n");
+    if (lines === lastFields) return false;
+    lastFields = lines;
+    state = JSON.parse(pmdc.UTF8ToString(pmdc._pmdc_update(pmdc.ptr(lines))));
+    return true;
+  }
+
   function evaluate(fields) {
-    if (!usingDatasheet()) {
-      const lines = allKeys().map((key) => key + "=" + fields[key].replace(/[\r\n]/g, " ")).join("\n");
-      if (lines === lastFields) return false;
-      lastFields = lines;
-      state = JSON.parse(pmdc.UTF8ToString(pmdc._pmdc_update(pmdc.ptr(lines))));
-      return true;
-    }
+    if (!usingDatasheet()) return evaluateParameters(fields);
     if (!pmdc.full) {
       needFull().then(update);
       return false;
@@ -252,17 +275,26 @@
     }
   }
 
-  function update() {
+  function prepareFields() {
     showKtInUse();
     $("datasheet-rows").hidden = !usingDatasheet();
     for (const key of PARAMETERS) $(key).disabled = usingDatasheet() || (key === "KT" && $("KE").value !== "");
+  }
+
+  function update() {
+    prepareFields();
     const fields = readFields();
     if (!evaluate(fields)) return;
+    if (state.drawn) drawChart();
+    show(fields);
+  }
+
+  // Everything of the state but the chart.
+  function show(fields) {
     showRefusals(state.refusals);
     showWarnings(state.check_warnings);
     showPoints(state.points);
     $("failure").textContent = state.failure || "";
-    if (state.drawn) drawChart();
     $("chart-area").classList.toggle("stale", !state.drawn);
     $("report").hidden = !state.parameters;
     if (state.parameters) {
@@ -466,7 +498,12 @@
       else return;
       event.preventDefault();
     });
-    update();
+    // The state of the first chart, unless the address held none the
+    // start could draw (a datasheet's motor).
+    prepareFields();
+    const fields = readFields();
+    if (evaluate(fields) && state.drawn) drawChart();
+    if (state) show(fields);
   }
 
   // The module in use: the core, or the full one once descriptions are
@@ -517,12 +554,13 @@
     };
   }
 
+  // The chart of the address's motor first, from the fragment's text; the
+  // fields, their rows and listeners, and the report after it.
   const startsOnCore = typeof createPmdc === "function";
   (startsOnCore ? createPmdc : createPmdcFull)(startSettings()).then((module) => {
     useModule(module, !startsOnCore);
+    const first = fragmentMotor();
+    if (!first.datasheet && evaluateParameters(first.fields) && state.drawn) drawChart();
     connect();
-    performance.mark("pmdc-first-chart");
-    // And once the page holding it is laid out and painted.
-    requestAnimationFrame(() => setTimeout(() => performance.mark("pmdc-first-frame"), 0));
   });
 })();

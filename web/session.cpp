@@ -185,7 +185,7 @@ PageState evaluate(const Fields& fields) {
 ChartPicture::ChartPicture()
     : adapter_(std::make_unique<vga::Adapter>()),
       row_(vga::SCREEN_WIDTH / 2),
-      rgba_(static_cast<std::size_t>(vga::SCREEN_WIDTH) * vga::SCREEN_HEIGHT * 4) {}
+      rgba_(new std::uint8_t[RGBA_BYTES]()) {}
 
 bool ChartPicture::draw(const MotorState& motor) {
   Bgi bgi(*adapter_);
@@ -207,7 +207,7 @@ bool ChartPicture::draw(const MotorState& motor) {
     std::memcpy(&pairs[pair * 8], &words[pair >> 4], 4);  // the left pixel, the high nibble
     std::memcpy(&pairs[pair * 8 + 4], &words[pair & 0x0F], 4);
   }
-  std::uint8_t* out = rgba_.data();
+  std::uint8_t* out = rgba_.get();
   const std::uint8_t* pair_bytes = pairs.data();
   for (int y = 0; y < vga::SCREEN_HEIGHT; ++y) {
     adapter_->read_row_nibbles(y, row_.data());

@@ -82,13 +82,16 @@ class ChartPicture {
   // False when graphics could not be entered.
   bool draw(const MotorState& motor);
   // RGBA bytes, row by row, of what the adapter shows.
-  const std::uint8_t* rgba() const { return rgba_.data(); }
+  const std::uint8_t* rgba() const { return rgba_.get(); }
   const vga::Adapter& adapter() const { return *adapter_; }
 
  private:
   std::unique_ptr<vga::Adapter> adapter_;
   std::vector<std::uint8_t> row_;  // one row's indexes, two a byte
-  std::vector<std::uint8_t> rgba_;
+  // Zeroed in one stroke: built as a vector, its 1.2 MB were constructed a
+  // byte at a time, a third of the page's first chart.
+  static constexpr std::size_t RGBA_BYTES = std::size_t{vga::SCREEN_WIDTH} * vga::SCREEN_HEIGHT * 4;
+  std::unique_ptr<std::uint8_t[]> rgba_;
 };
 
 // Everything the page shows for one state, as one JSON document.
