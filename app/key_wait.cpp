@@ -17,6 +17,9 @@ KeyWait::~KeyWait() {
 
 std::optional<DosKey> KeyWait::next_key() {
   Display& display = machine_.display;
+  // Before the picture and its hint are shown: a key typed at the sight of
+  // them is then never echoed on them.
+  machine_.keys.expect_key();
   push_frame_if_changed();
   if (!waiting_) display.begin_key_wait();
   waiting_ = true;

@@ -54,6 +54,11 @@ class Console {
     return ::poll(&other, 1, timeout_ms) > 0;
   }
 
+  // A key is about to be awaited: a terminal stops echoing and editing
+  // lines now, before the wait shows on the screen, so that a key typed as
+  // soon as it shows is never echoed there. Reading the key ends it.
+  virtual void expect_key() {}
+
   virtual bool is_terminal() const = 0;
 };
 

@@ -30,6 +30,7 @@ class TerminalConsole final : public Console {
   std::optional<std::string> read_line() override;
   KeyRead read_key(int timeout_ms) override;
   bool wait_for_key_or(int other_fd, int timeout_ms) override;
+  void expect_key() override { enter_raw(); }
   bool is_terminal() const override { return output_is_terminal_; }
   bool input_is_terminal() const { return input_is_terminal_; }
   // The length of a terminal's answer at the start of bytes (0: none,

@@ -29,12 +29,15 @@ class KeySource {
   virtual ~KeySource() = default;
   // Waits up to timeout_ms (forever when negative) for the next event.
   virtual KeyEvent next(int timeout_ms) = 0;
+  // A key is about to be awaited (see Console::expect_key).
+  virtual void expect_key() {}
 };
 
 class ConsoleAndWindowKeys final : public KeySource {
  public:
   ConsoleAndWindowKeys(Console& console, Display& display) : console_(console), display_(display) {}
   KeyEvent next(int timeout_ms) override;
+  void expect_key() override { console_.expect_key(); }
 
  private:
   KeyEvent from_console(int timeout_ms);

@@ -24,7 +24,10 @@ class RecordingDisplay final : public Display, public WindowInput {
   void show(screen::Frame frame) override {
     log.push_back("show " + std::to_string(frame.width) + "x" + std::to_string(frame.height));
   }
-  void begin_key_wait() override { log.push_back("begin"); }
+  void begin_key_wait() override {
+    log.push_back("begin");
+    if (console) keys_expected_at_begin.push_back(console->keys_expected());
+  }
   void end_key_wait() override { log.push_back("end"); }
   int refresh_ms() const override { return 0; }
   void tick() override { log.push_back("tick"); }
@@ -36,6 +39,8 @@ class RecordingDisplay final : public Display, public WindowInput {
     return true;
   }
   std::vector<std::string> log;
+  const ScriptedConsole* console = nullptr;
+  std::vector<int> keys_expected_at_begin;  // the console's count as each wait began
 
  private:
   std::deque<WindowEvent> events_;
@@ -78,6 +83,17 @@ TEST(KeyWait, pushes_a_frame_only_when_the_picture_changed) {
       "begin",        "end"};
   EXPECT_EQ(rig.display.log, expected);
   EXPECT_EQ(pointers, std::vector<std::string>{"3,4"});
+}
+
+// The console hears of each wait before the display shows it, so that a
+// terminal echoes no key typed at the sight of the chart.
+TEST(KeyWait, the_console_expects_each_key_before_the_wait_shows) {
+  WaitRig rig({{WindowEvent::Kind::code, 'a'}, {WindowEvent::Kind::code, 'b'}});
+  rig.display.console = &rig.console;
+  KeyWait wait(rig.machine);
+  EXPECT_EQ(wait.next_key(), DosKey{'a'});
+  EXPECT_EQ(wait.next_key(), DosKey{'b'});
+  EXPECT_EQ(rig.display.keys_expected_at_begin, (std::vector<int>{1, 2}));
 }
 
 }  // namespace

@@ -247,6 +247,24 @@ TEST(TerminalConsoleOnTerminal, keys_are_read_raw_and_the_terminal_is_restored_o
   EXPECT_TRUE(pty.canonical());
 }
 
+// Expected before the wait shows, a key typed at once is neither echoed
+// nor held for a line end; reading it puts the terminal back. Whatever the
+// terminal echoed would come before a mark written after the key is read.
+TEST(TerminalConsoleOnTerminal, a_key_expected_is_taken_at_once_and_never_echoed) {
+  Pty pty;
+  TerminalConsole console(pty.slave, pty.slave, false);
+  console.expect_key();
+  EXPECT_FALSE(pty.canonical());
+  pty.type("q");
+  EXPECT_EQ(console.read_key(-1).code, 'q');
+  EXPECT_TRUE(pty.canonical());
+  ASSERT_EQ(::write(pty.slave, "|", 1), 1);
+  std::string shown;
+  char c = 0;
+  while (shown.find('|') == std::string::npos && ::read(pty.master, &c, 1) == 1) shown += c;
+  EXPECT_EQ(shown, "|");
+}
+
 // Raw while waiting as while reading: a single key ends the wait without a
 // line end, and the terminal is as it was afterwards.
 TEST(TerminalConsoleOnTerminal, one_key_ends_a_wait_with_another_source) {

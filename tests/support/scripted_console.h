@@ -25,11 +25,13 @@ class ScriptedConsole final : public Console {
   }
   std::optional<std::string> read_line() override;
   KeyRead read_key(int timeout_ms) override;
+  void expect_key() override { ++keys_expected_; }
   bool is_terminal() const override { return false; }
 
   const std::string& output() const { return output_; }
   std::string remaining_input() const { return input_.substr(position_); }
   int clears() const { return clears_; }
+  int keys_expected() const { return keys_expected_; }
   int cursor_column() const { return cursor_column_; }
   int cursor_row() const { return cursor_row_; }
   int foreground() const { return foreground_; }
@@ -41,6 +43,7 @@ class ScriptedConsole final : public Console {
   std::deque<std::uint8_t> pending_keys_;
   std::string output_;
   int clears_ = 0;
+  int keys_expected_ = 0;
   int cursor_column_ = 0, cursor_row_ = 0;
   int foreground_ = 7, background_ = 0;
 };
