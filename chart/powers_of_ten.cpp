@@ -10,8 +10,11 @@
 // value against the functions on x86.
 #include "chart/powers_of_ten.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
+
+#include "motor/power_of_two.h"
 
 namespace pmdc {
 namespace {
@@ -95,6 +98,13 @@ SignedWide argument_error(int E) {
   return E < 0 ? -d : d;
 }
 
+// 2^e as a double; past the normal numbers (no chart's scale), from the
+// maths library.
+double power_of_two(int e) {
+  if (e < DBL_MIN_EXP - 1 || e > DBL_MAX_EXP - 1) return std::ldexp(1.0, e);
+  return normal_power_of_two(e);
+}
+
 bool bit(const std::uint64_t (&set)[WORDS], int index) {
   return ((set[index / 64] >> (index % 64)) & 1) != 0;
 }
@@ -125,7 +135,7 @@ Extended power_of_ten(int E) {
   // Scaled by two powers of two a double holds: exact, and no long double
   // function, which the browser build would do in quadruple arithmetic.
   const int part = exponent / 2;
-  return Extended(significand) * std::ldexp(1.0, part) * std::ldexp(1.0, exponent - part);
+  return Extended(significand) * power_of_two(part) * power_of_two(exponent - part);
 }
 
 }  // namespace pmdc

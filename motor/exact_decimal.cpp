@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "motor/power_of_two.h"
+
 namespace pmdc {
 namespace {
 
@@ -127,13 +129,13 @@ double rounded_double(std::uint64_t q, long scale, bool sticky) {
   const long top = 63 - std::countl_zero(q) + scale;  // the leading bit's weight
   const long lowest = std::max(top - 52, -1074L);     // a double's last bit there
   const long drop = lowest - scale;
-  if (drop <= 0) return std::ldexp(static_cast<double>(q), static_cast<int>(scale));  // exact
+  if (drop <= 0) return exactly_scaled(static_cast<double>(q), scale);
   if (drop >= 64) return 0;  // below half the smallest subnormal: q < 2^63 here
   const std::uint64_t unit = std::uint64_t{1} << drop, half = unit >> 1;
   const std::uint64_t rest = q & (unit - 1);
   std::uint64_t kept = q >> drop;
   if (rest > half || (rest == half && (sticky || (kept & 1) != 0))) ++kept;
-  return std::ldexp(static_cast<double>(kept), static_cast<int>(lowest));
+  return exactly_scaled(static_cast<double>(kept), lowest);
 }
 
 }  // namespace
