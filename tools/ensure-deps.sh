@@ -14,7 +14,7 @@ case "${1:-test}" in
   web) need="cmake make emscripten libtomlplusplus-dev" ;;
   web-test) need="cmake g++ make emscripten libtomlplusplus-dev chromium chromium-driver python3-selenium" ;;
   run) ;;
-  test) need="$need libgtest-dev libpng-dev poppler-utils cups cups-client cups-bsd cups-filters" ;;
+  test) need="$need libgtest-dev libpng-dev zlib1g-dev poppler-utils cups cups-client cups-bsd cups-filters" ;;
   bench) need="$need libbenchmark-dev time" ;;
   *) echo "usage: tools/ensure-deps.sh [run|test|bench|web|web-test]" >&2; exit 2 ;;
 esac
@@ -25,6 +25,7 @@ present() {
     g++) command -v "${CXX:-g++}" >/dev/null 2>&1 ;;
     pkg-config) command -v pkg-config >/dev/null 2>&1 ;;
     libpng-dev) pkg-config --exists libpng 2>/dev/null ;;
+    zlib1g-dev) pkg-config --exists zlib 2>/dev/null ;;
     libdeflate-dev) pkg-config --exists libdeflate 2>/dev/null ;;
     libsdl2-dev) pkg-config --exists sdl2 2>/dev/null ;;
     libcairo2-dev) pkg-config --exists cairo 2>/dev/null ;;
@@ -49,6 +50,7 @@ described() {
   case "$1" in
     g++) echo "a C++20 compiler (${CXX:-g++})" ;;
     libpng-dev) echo "libpng headers (pkg-config libpng), for the tests" ;;
+    zlib1g-dev) echo "zlib headers (pkg-config zlib), for the tests" ;;
     libdeflate-dev) echo "libdeflate headers (pkg-config libdeflate)" ;;
     libsdl2-dev) echo "SDL2 headers (pkg-config sdl2; make WITH_SDL=OFF builds without the window)" ;;
     libgtest-dev) echo "GoogleTest (pkg-config gtest)" ;;

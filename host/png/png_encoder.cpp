@@ -13,16 +13,16 @@
 #include <new>
 #include <string_view>
 
+#include "host/png/row_deflate.h"
+
 namespace pmdc {
 namespace {
 
 // Level 6 of libdeflate: on the chart the smallest file that still encodes
 // in about the time of drawing it; higher levels cost twice as much and
-// more for a few hundred bytes. Level 1 takes 40 % of level 6's
-// instructions for 8,063 bytes instead of 6,656 (levels 2 to 4 cost more
-// than level 1 and gain at most 800 bytes).
+// more for a few hundred bytes. The fast setting is the encoder of runs and
+// repeated rows (host/png/row_deflate.h).
 constexpr int SMALL_LEVEL = 6;
-constexpr int FAST_LEVEL = 1;
 constexpr std::uint8_t COLOR_TYPE_PALETTE = 3;
 constexpr std::uint8_t FILTER_NONE = 0;  // flat areas and thin lines: filters only add bytes
 constexpr double METRES_PER_INCH = 0.0254;
@@ -91,11 +91,18 @@ Buffer scanlines(int width, int height, int depth, const PngRowSource& rows) {
 
 // The compressed stream, in a buffer of the worst case's size of which only
 // the first size bytes are used (and so only their pages touched).
-Buffer deflated(const Buffer& data, PngCompression compression) {
-  const int level = compression == PngCompression::fast ? FAST_LEVEL : SMALL_LEVEL;
+Buffer deflated(const Buffer& data, std::size_t row, PngCompression compression) {
+  if (!data.bytes) return {};
+  if (compression == PngCompression::fast) {
+    std::vector<std::uint8_t> stream = deflate_rows(data.bytes.get(), data.size, row);
+    Buffer out = uninitialised(stream.size());
+    if (!out.bytes) return {};
+    std::copy(stream.begin(), stream.end(), out.bytes.get());
+    return out;
+  }
   const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
-      libdeflate_alloc_compressor(level), libdeflate_free_compressor);
-  if (!compressor || !data.bytes) return {};
+      libdeflate_alloc_compressor(SMALL_LEVEL), libdeflate_free_compressor);
+  if (!compressor) return {};
   Buffer out = uninitialised(libdeflate_zlib_compress_bound(compressor.get(), data.size));
   if (!out.bytes) return {};
   out.size = libdeflate_zlib_compress(compressor.get(), data.bytes.get(), data.size,
@@ -124,7 +131,8 @@ std::vector<std::uint8_t> encode_png(int width, int height, const std::vector<vg
                                      PngCompression compression) {
   if (!well_formed(width, height, palette)) return {};
   const int depth = png_bit_depth(palette.size());
-  const Buffer idat = deflated(scanlines(width, height, depth, rows), compression);
+  const Buffer idat =
+      deflated(scanlines(width, height, depth, rows), row_bytes(width, depth) + 1, compression);
   if (idat.size == 0) return {};
 
   std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

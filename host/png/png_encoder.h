@@ -29,8 +29,9 @@ std::vector<std::uint8_t> encode_png(const IndexedImage& image);
 // The same for a picture that hands over its rows already packed: the
 // source fills every byte of row y with its indexes at png_bit_depth(palette size), most
 // significant bits first, so no unpacked copy of a large picture is made.
-// compression: the smallest file in reasonable time, or a file a little
-// larger (a fifth, on the chart) in well under half the time.
+// compression: the smallest file in reasonable time, or, for a picture of
+// runs and repeated rows such as the chart, a file a third larger (8,706
+// bytes of stream for 6,656) in a fifth of the instructions.
 enum class PngCompression { small, fast };
 using PngRowSource = std::function<void(int y, std::uint8_t* row)>;
 std::vector<std::uint8_t> encode_png(int width, int height, const std::vector<vga::Rgb8>& palette,

@@ -27,7 +27,7 @@ std::vector<std::uint8_t> encode_screen_png(const vga::Adapter& adapter) {
   std::vector<vga::Rgb8> palette;
   for (int i = 0; i < COLORS; ++i) palette.push_back(adapter.shown_color(i));
   // Written on every run that asks for one, where the encoding was the
-  // largest part of the run: the faster setting, for 1.4 KB more.
+  // largest part of the run: the fast encoder of runs and rows.
   return encode_png(
       WIDTH, HEIGHT, palette, 0,
       [&adapter](int y, std::uint8_t* row) { adapter.read_row_nibbles(y, row); },
