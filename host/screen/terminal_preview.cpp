@@ -201,7 +201,7 @@ void TerminalPreview::show(const Picture& picture, const TerminalLook& look,
   std::string out = clear ? "\x1b[0m\x1b[2J" : "";
   if (look.kind == PictureKind::kitty && kitty_shown_) out += kitty_delete_all();
   if (look.kind == PictureKind::cells) {
-    out += changed_cell_rows(picture, look, layout, term, clear);
+    add_changed_cell_rows(picture, look, layout, term, clear, out);
   } else {
     out += pixels(picture, look, layout, term);
   }
@@ -215,18 +215,19 @@ void TerminalPreview::show(const Picture& picture, const TerminalLook& look,
 
 // Only the rows of cells that differ from those on the screen: a name typed
 // at the save prompt changes a row or two of the chart, not all of it.
-std::string TerminalPreview::changed_cell_rows(const Picture& picture, const TerminalLook& look,
-                                               const TerminalLayout& layout,
-                                               const TerminalSize& term, bool clear) {
+void TerminalPreview::add_changed_cell_rows(const Picture& picture, const TerminalLook& look,
+                                            const TerminalLayout& layout, const TerminalSize& term,
+                                            bool clear, std::string& out) {
   std::vector<std::string> rows =
       render_cell_rows(picture, term.columns, layout.picture_rows, look.colours);
   const bool all = clear || rows.size() != sent_rows_.size();
-  std::string out;
+  std::size_t size = out.size();
+  for (const std::string& row : rows) size += row.size();
+  out.reserve(size);  // a chart's worth of rows, grown once
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (all || rows[i] != sent_rows_[i]) out += rows[i];
   }
   sent_rows_ = std::move(rows);
-  return out;
 }
 
 void TerminalPreview::show_bottom_line(std::string_view bottom_line) {

@@ -86,8 +86,10 @@ class TerminalPreview {
   void write_all(const char* bytes, std::size_t size) const;
   std::string pixels(const Picture& picture, const TerminalLook& look, const TerminalLayout& layout,
                      const TerminalSize& term) const;
-  std::string changed_cell_rows(const Picture& picture, const TerminalLook& look,
-                                const TerminalLayout& layout, const TerminalSize& term, bool clear);
+  // Appends to out.
+  void add_changed_cell_rows(const Picture& picture, const TerminalLook& look,
+                             const TerminalLayout& layout, const TerminalSize& term, bool clear,
+                             std::string& out);
 
   int fd_ = -1;
   bool owned_ = false;
