@@ -31,19 +31,32 @@ double pixels_per_unit(std::uint16_t pixels, double full_scale) {
   return static_cast<double>(static_cast<Extended>(pixels) / full_scale);
 }
 
+// Where a point of the chart's units lands on the screen, for one pair of
+// full scales.
+class ScreenScale {
+ public:
+  ScreenScale(const CHARTCONTEXT& context, double FULLSCALEX, double FULLSCALEY)
+      : context_(context),
+        SCALEX(pixels_per_unit(context.MAXX - context.MINX, FULLSCALEX)),
+        SCALEY(pixels_per_unit(context.MAXY - context.MINY, FULLSCALEY)) {}
+  std::uint16_t across(double h) const {
+    return static_cast<std::uint16_t>(context_.MINX + round_to_word(Extended{h} * SCALEX));
+  }
+  std::uint16_t down(double v) const {
+    return static_cast<std::uint16_t>(context_.MAXY - round_to_word(Extended{v} * SCALEY));
+  }
+
+ private:
+  const CHARTCONTEXT& context_;
+  double SCALEX, SCALEY;
+};
+
 }  // namespace
 
 void DRAWSCALEDVECTOR(const CHARTCONTEXT& context, GRAPHICS::Raster& raster, double H1, double V1,
                       double H2, double V2, double FULLSCALEX, double FULLSCALEY) {
-  const double SCALEX = pixels_per_unit(context.MAXX - context.MINX, FULLSCALEX);
-  const double SCALEY = pixels_per_unit(context.MAXY - context.MINY, FULLSCALEY);
-  const auto across = [&](double h) {
-    return static_cast<std::uint16_t>(context.MINX + round_to_word(Extended{h} * SCALEX));
-  };
-  const auto down = [&](double v) {
-    return static_cast<std::uint16_t>(context.MAXY - round_to_word(Extended{v} * SCALEY));
-  };
-  raster.DRAWVECTOR(across(H1), down(V1), across(H2), down(V2));
+  const ScreenScale scale(context, FULLSCALEX, FULLSCALEY);
+  raster.DRAWVECTOR(scale.across(H1), scale.down(V1), scale.across(H2), scale.down(V2));
 }
 
 double CURRENT(const CHARTCONTEXT& context, const MotorState& motor, std::uint16_t INDEX) {
@@ -85,15 +98,17 @@ void draw_sampled_curve(const CHARTCONTEXT& context, GRAPHICS::Raster& raster,
   SOLIDVECTORCOLOR(raster, COLOR);
   // Less than half a pixel column of range still gets its one segment.
   const std::uint32_t steps = context.STEPS == 0 ? 1 : context.STEPS;
-  // Each segment starts where the last one ended: the point is carried on,
-  // not computed again (the same current gives the same value).
-  double I1 = CURRENT(context, motor, 0);
-  double Y1 = f(motor, I1);
+  // Each segment starts where the last one ended: the point is carried on
+  // as it lies on the screen, not computed and scaled again (the same
+  // current gives the same value and the same pixel).
+  const ScreenScale scale(context, FX, full_scale);
+  const double I1 = CURRENT(context, motor, 0);
+  std::uint16_t X1 = scale.across(I1), Y1 = scale.down(std::fabs(f(motor, I1)));
   for (std::uint32_t INDEX = 0; INDEX < steps; ++INDEX) {
     const double I2 = CURRENT(context, motor, static_cast<std::uint16_t>(INDEX + 1));
-    const double Y2 = f(motor, I2);
-    DRAWSCALEDVECTOR(context, raster, I1, std::fabs(Y1), I2, std::fabs(Y2), FX, full_scale);
-    I1 = I2;
+    const std::uint16_t X2 = scale.across(I2), Y2 = scale.down(std::fabs(f(motor, I2)));
+    raster.DRAWVECTOR(X1, Y1, X2, Y2);
+    X1 = X2;
     Y1 = Y2;
   }
   DOTTEDVECTORCOLOR(raster, COLOR);
