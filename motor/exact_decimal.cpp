@@ -4,18 +4,52 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <initializer_list>
+#include <string>
 
 #include "motor/power_of_two.h"
 
 namespace pmdc {
 namespace {
 
-// A whole number of any size in 32-bit words, the lowest first, no zero
-// word on top.
-using Whole = std::vector<std::uint32_t>;
+// A whole number in 32-bit words, the lowest first, no zero word on top,
+// held in place: the conversions below need 122 words at the most (the
+// divisor 10^1131 of 801 digits read at the smallest scale, shifted by
+// 57 bits).
+class Whole {
+ public:
+  static constexpr std::size_t CAPACITY = 128;
+
+  Whole() = default;
+  Whole(std::initializer_list<std::uint32_t> words) {
+    for (const std::uint32_t word : words) push_back(word);
+  }
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  std::uint32_t back() const { return words_[size_ - 1]; }
+  void pop_back() { --size_; }
+  void push_back(std::uint32_t word) {
+    if (size_ < CAPACITY) words_[size_++] = word;  // never full, as above
+  }
+  std::uint32_t& operator[](std::size_t i) { return words_[i]; }
+  std::uint32_t operator[](std::size_t i) const { return words_[i]; }
+  std::uint32_t* begin() { return words_; }
+  std::uint32_t* end() { return words_ + size_; }
+  const std::uint32_t* begin() const { return words_; }
+  const std::uint32_t* end() const { return words_ + size_; }
+
+ private:
+  std::uint32_t words_[CAPACITY] = {};
+  std::size_t size_ = 0;
+};
 
 constexpr std::uint32_t BILLION = 1000000000;
+// The digits a whole number of the largest size has, and a margin.
+constexpr std::size_t CAPACITY_DIGITS = Whole::CAPACITY * 10;
+// Digits beyond these are only a sticky one: a double or a halfway point
+// between two has no more than 768 significant digits, so none lies
+// between the number cut there and the number itself.
+constexpr std::size_t KEPT_DIGITS = 800;
 
 void trim(Whole& n) {
   while (!n.empty() && n.back() == 0) n.pop_back();
@@ -44,9 +78,9 @@ void multiply_by_power(Whole& n, std::uint32_t base, long power) {
 // n = n / divisor; the remainder returned.
 std::uint32_t divide(Whole& n, std::uint32_t divisor) {
   std::uint64_t rest = 0;
-  for (auto word = n.rbegin(); word != n.rend(); ++word) {
-    const std::uint64_t v = (rest << 32) | *word;
-    *word = static_cast<std::uint32_t>(v / divisor);
+  for (std::size_t i = n.size(); i-- > 0;) {
+    const std::uint64_t v = (rest << 32) | n[i];
+    n[i] = static_cast<std::uint32_t>(v / divisor);
     rest = v % divisor;
   }
   trim(n);
@@ -54,7 +88,8 @@ std::uint32_t divide(Whole& n, std::uint32_t divisor) {
 }
 
 Whole shifted_left(const Whole& n, long bits) {
-  Whole out(static_cast<std::size_t>(bits / 32), 0);
+  Whole out;
+  for (long word = 0; word < bits / 32; ++word) out.push_back(0);
   const int rest = static_cast<int>(bits % 32);
   std::uint32_t carry = 0;
   for (const std::uint32_t word : n) {
@@ -111,15 +146,17 @@ std::uint64_t bits_from(const Whole& n, long shift, bool& sticky) {
   return out;
 }
 
+// Nine digits at a time from the lowest, written from the end backwards.
 std::string decimal_text(Whole n) {
-  std::string text;
+  char text[CAPACITY_DIGITS];
+  char* first = text + sizeof text;
   while (!n.empty()) {
     std::uint32_t chunk = divide(n, BILLION);
     for (int i = 0; i < 9 && (!n.empty() || chunk != 0); ++i, chunk /= 10) {
-      text.insert(text.begin(), static_cast<char>('0' + chunk % 10));
+      *--first = static_cast<char>('0' + chunk % 10);
     }
   }
-  return text;
+  return std::string(first, text + sizeof text);
 }
 
 // q * 2^scale, q holding the value's top bits (all of them, or at least
@@ -136,6 +173,41 @@ double rounded_double(std::uint64_t q, long scale, bool sticky) {
   std::uint64_t kept = q >> drop;
   if (rest > half || (rest == half && (sticky || (kept & 1) != 0))) ++kept;
   return exactly_scaled(static_cast<double>(kept), lowest);
+}
+
+__extension__ typedef unsigned __int128 Wide;  // NOLINT: no standard 128-bit type
+
+int bit_length(Wide v) {
+  const auto high = static_cast<std::uint64_t>(v >> 64);
+  return high != 0 ? 128 - std::countl_zero(high)
+                   : 64 - std::countl_zero(static_cast<std::uint64_t>(v));
+}
+
+// The usual case, up to 19 digits and 10^-21 to 10^19: the same steps as
+// below in 128-bit integers, which hold every operand and product there.
+double small_decimal_to_double(std::string_view digits, int exponent) {
+  std::uint64_t whole = 0;
+  for (const char digit : digits) whole = whole * 10 + static_cast<std::uint64_t>(digit - '0');
+  Wide power = 1;
+  for (int i = 0; i < (exponent < 0 ? -exponent : exponent); ++i) power *= 10;
+  if (exponent >= 0) {
+    const Wide product = Wide{whole} * power;
+    const int shift = std::max(bit_length(product) - 64, 0);
+    const bool sticky = (product & ((Wide{1} << shift) - 1)) != 0;
+    return rounded_double(static_cast<std::uint64_t>(product >> shift), shift, sticky);
+  }
+  // q = whole * 2^k / power, 56 or 57 bits, by long division.
+  const int k = 56 - bit_length(Wide{whole}) + bit_length(power);
+  Wide rest = k > 0 ? Wide{whole} << k : Wide{whole};
+  const Wide divisor = k < 0 ? power << -k : power;
+  std::uint64_t q = 0;
+  for (int bit = 56; bit >= 0; --bit) {
+    if (rest >= divisor << bit) {
+      rest -= divisor << bit;
+      q |= std::uint64_t{1} << bit;
+    }
+  }
+  return rounded_double(q, -k, rest != 0);
 }
 
 }  // namespace
@@ -186,10 +258,19 @@ double decimal_to_double(std::string_view digits, long exponent) {
   if (first == std::string_view::npos) return 0;
   digits.remove_prefix(first);
   while (digits.back() == '0') digits.remove_suffix(1), ++exponent;
+  std::string cut;
+  if (digits.size() > KEPT_DIGITS) {
+    cut.assign(digits.substr(0, KEPT_DIGITS)).push_back('1');
+    exponent += static_cast<long>(digits.size() - cut.size());
+    digits = cut;
+  }
   // Beyond 10^310 no double; below 10^-330 nothing rounds up to one.
   const long magnitude = static_cast<long>(digits.size()) + exponent;
   if (magnitude > 310) return HUGE_VAL;
   if (magnitude < -330) return 0;
+  if (digits.size() <= 19 && exponent >= -21 && exponent <= 19) {
+    return small_decimal_to_double(digits, static_cast<int>(exponent));
+  }
   Whole n;
   for (const char digit : digits) multiply_add(n, 10, static_cast<std::uint32_t>(digit - '0'));
   if (exponent >= 0) {

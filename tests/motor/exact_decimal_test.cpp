@@ -131,6 +131,12 @@ TEST(DecimalToDouble, IsWhatStrtodReads) {
       if (*p != '.') digits.push_back(*p);
     }
     const long exponent = std::atol(p + 1) - 800;
+    // The half to 18 and 19 digits: a hair off it, where what lies below
+    // the first 64 bits decides.
+    for (const int count : {18, 19}) {
+      const DecimalDigits near = rounded_to_even({digits, std::atoi(p + 1)}, count);
+      cases.emplace_back(near.digits, near.exponent - count + 1);
+    }
     cases.emplace_back(digits, exponent);
     cases.emplace_back(digits + "1", exponent - 1);
     std::string below = digits;
@@ -154,6 +160,25 @@ TEST(DecimalToDouble, IsWhatStrtodReads) {
     }
     const DecimalDigits shortest17 = rounded_to_even(exact_decimal(x), 17);
     cases.emplace_back(shortest17.digits, shortest17.exponent - 16);
+  }
+  // Short ones, the usual case: 15 to 17 digits of ordinary values and
+  // their neighbours, and halves between large whole doubles.
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 3000; ++i) {
+    const double x =
+        std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 120));
+    for (const int count : {15, 16, 17}) {
+      const DecimalDigits d = rounded_to_even(exact_decimal(x), count);
+      cases.emplace_back(d.digits, d.exponent - count + 1);
+      cases.emplace_back(d.digits + "1", d.exponent - count);
+    }
+    const auto half = std::to_string(((random() >> 10) | 1) << (random() % 10));  // odd: a half
+    cases.emplace_back(half, 0);
+    cases.emplace_back(half + "1", -1);
+    if (half.back() != '0') {
+      cases.emplace_back(half.substr(0, half.size() - 1) + static_cast<char>(half.back() - 1) + "9",
+                         -1);
+    }
   }
   for (const auto& [digits, exponent] : cases) {
     const double want = read_by_library(digits, exponent);
