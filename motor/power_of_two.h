@@ -3,7 +3,6 @@
 // program loads it only when something else does (app/maths_on_first_call.cpp).
 #pragma once
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -14,7 +13,8 @@ namespace pmdc {
 constexpr double normal_power_of_two(int e) {
   constexpr int BIAS = DBL_MAX_EXP - 1;
   constexpr int FRACTION_BITS = DBL_MANT_DIG - 1;
-  return std::bit_cast<double>(static_cast<std::uint64_t>(e + BIAS) << FRACTION_BITS);
+  // The builtin, not std::bit_cast: the browser build's C++ library has none.
+  return __builtin_bit_cast(double, static_cast<std::uint64_t>(e + BIAS) << FRACTION_BITS);
 }
 
 // x * 2^e where that is a double exactly, or past the largest (infinity),
