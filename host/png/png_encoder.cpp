@@ -91,22 +91,27 @@ Buffer scanlines(int width, int height, int depth, const PngRowSource& rows) {
 
 // The compressed stream, in a buffer of the worst case's size of which only
 // the first size bytes are used (and so only their pages touched).
-Buffer deflated(const Buffer& data, std::size_t row, PngCompression compression) {
-  if (!data.bytes) return {};
-  if (compression == PngCompression::fast) {
-    std::vector<std::uint8_t> stream = deflate_rows(data.bytes.get(), data.size, row);
-    Buffer out = uninitialised(stream.size());
-    if (!out.bytes) return {};
-    std::copy(stream.begin(), stream.end(), out.bytes.get());
-    return out;
-  }
+Buffer deflated(const Buffer& data) {
   const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)> compressor(
       libdeflate_alloc_compressor(SMALL_LEVEL), libdeflate_free_compressor);
-  if (!compressor) return {};
+  if (!compressor || !data.bytes) return {};
   Buffer out = uninitialised(libdeflate_zlib_compress_bound(compressor.get(), data.size));
   if (!out.bytes) return {};
   out.size = libdeflate_zlib_compress(compressor.get(), data.bytes.get(), data.size,
                                       out.bytes.get(), out.size);
+  return out;
+}
+
+// The fast setting: each scanline made as the encoder of runs and rows
+// reaches it, with no copy of the whole picture.
+Buffer rows_deflated(int width, int height, int depth, const PngRowSource& rows) {
+  const std::vector<std::uint8_t> stream =
+      deflate_rows(height, row_bytes(width, depth) + 1, [&rows](int y, std::uint8_t* row) {
+        row[0] = FILTER_NONE;
+        rows(y, row + 1);
+      });
+  Buffer out = uninitialised(stream.size());
+  if (out.bytes) std::copy(stream.begin(), stream.end(), out.bytes.get());
   return out;
 }
 
@@ -131,8 +136,9 @@ std::vector<std::uint8_t> encode_png(int width, int height, const std::vector<vg
                                      PngCompression compression) {
   if (!well_formed(width, height, palette)) return {};
   const int depth = png_bit_depth(palette.size());
-  const Buffer idat =
-      deflated(scanlines(width, height, depth, rows), row_bytes(width, depth) + 1, compression);
+  const Buffer idat = compression == PngCompression::fast
+                          ? rows_deflated(width, height, depth, rows)
+                          : deflated(scanlines(width, height, depth, rows));
   if (idat.size == 0) return {};
 
   std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

@@ -99,31 +99,73 @@ struct Piece {
   std::uint16_t distance;
 };
 
-// The data as literals and matches, the longer of the run and the row
-// above taken at each place, greedily.
-std::vector<Piece> pieces_of(const std::uint8_t* data, std::size_t size, std::size_t row) {
-  std::vector<Piece> pieces;
-  pieces.reserve(size / 8 + 16);
-  const bool rows_reach = row > 1 && row <= WINDOW;
-  for (std::size_t i = 0; i < size;) {
-    const std::size_t limit = std::min(MAX_MATCH, size - i);
-    std::size_t length = i >= 1 ? match_length(data + i, 1, limit) : 0, distance = 1;
-    if (rows_reach && i >= row && length < limit) {
-      if (const std::size_t above = match_length(data + i, row, limit); above > length) {
-        length = above;
-        distance = row;
+// The rows as literals and matches, the longer of the run and the row above
+// taken at each place, greedily. The rows are taken as the parse reaches
+// them, into a window that keeps a row behind the place and a longest
+// match ahead of it: no copy of the whole picture is made. Their checksum
+// is taken on the way.
+class Parse {
+ public:
+  Parse(int rows, std::size_t row, const RowBytes& source)
+      : rows_(rows), row_(row), source_(source), rows_reach_(row > 1 && row <= WINDOW) {
+    pieces.reserve(static_cast<std::size_t>(rows) * row / 8 + 16);
+  }
+
+  void run() {
+    for (fill(); at_ < window_.size(); fill()) {
+      const std::uint8_t* here = window_.data() + at_;
+      const std::size_t limit = std::min(MAX_MATCH, window_.size() - at_);
+      const std::size_t place = done_ + at_;
+      std::size_t length = place >= 1 ? match_length(here, 1, limit) : 0, distance = 1;
+      if (rows_reach_ && place >= row_ && length < limit) {
+        if (const std::size_t above = match_length(here, row_, limit); above > length) {
+          length = above;
+          distance = row_;
+        }
+      }
+      if (length >= MIN_MATCH) {
+        pieces.push_back(
+            {static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(distance)});
+        at_ += length;
+      } else {
+        pieces.push_back({*here, 0});
+        ++at_;
       }
     }
-    if (length >= MIN_MATCH) {
-      pieces.push_back({static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(distance)});
-      i += length;
-    } else {
-      pieces.push_back({data[i], 0});
-      ++i;
+  }
+
+  std::vector<Piece> pieces;
+  std::uint32_t adler = 1;
+
+ private:
+  // Rows enough for a longest match ahead; what lies more than a row
+  // behind dropped now and then.
+  void fill() {
+    const std::size_t behind = std::max<std::size_t>(row_, 1);
+    if (at_ > behind + SLIDE) {
+      const std::size_t drop = at_ - behind;
+      window_.erase(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(drop));
+      done_ += drop;
+      at_ -= drop;
+    }
+    while (window_.size() - at_ < MAX_MATCH && next_ < rows_) {
+      const std::size_t end = window_.size();
+      window_.resize(end + row_);
+      source_(next_++, window_.data() + end);
+      adler = libdeflate_adler32(adler, window_.data() + end, row_);
     }
   }
-  return pieces;
-}
+
+  static constexpr std::size_t SLIDE = 16384;
+  const int rows_;
+  const std::size_t row_;
+  const RowBytes& source_;
+  const bool rows_reach_;
+  std::vector<std::uint8_t> window_;
+  std::size_t at_ = 0;    // the next byte to take, in the window
+  std::size_t done_ = 0;  // bytes dropped from the window's front
+  int next_ = 0;          // the next row to take from the source
+};
 
 // The depth of every leaf of Huffman's tree for freq (0 where unused). Ties
 // go to the lower node, so the same data always gives the same file.
@@ -332,17 +374,17 @@ void put_block(BitWriter& bits, const std::vector<Piece>& pieces, std::size_t ro
 
 }  // namespace
 
-std::vector<std::uint8_t> deflate_rows(const std::uint8_t* data, std::size_t size,
-                                       std::size_t row_bytes) {
+std::vector<std::uint8_t> deflate_rows(int rows, std::size_t row_bytes, const RowBytes& row) {
   try {
+    Parse parse(rows, row_bytes, row);
+    parse.run();
     // Deflate, a 32 KiB window, no dictionary, the fastest level named.
     std::vector<std::uint8_t> out = {0x78, 0x01};
-    out.reserve(size / 8 + 1024);
+    out.reserve(parse.pieces.size() + 1024);
     BitWriter bits(out);
-    put_block(bits, pieces_of(data, size, row_bytes), row_bytes);
-    const std::uint32_t check = libdeflate_adler32(1, data, size);
+    put_block(bits, parse.pieces, row_bytes);
     for (int shift = 24; shift >= 0; shift -= 8)
-      out.push_back(static_cast<std::uint8_t>(check >> shift));
+      out.push_back(static_cast<std::uint8_t>(parse.adler >> shift));
     return out;
   } catch (const std::bad_alloc&) {
     return {};

@@ -8,14 +8,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace pmdc {
 
-// The zlib stream (RFC 1950, 1951) of size bytes at data, rows of
-// row_bytes each (a PNG's scanlines, filter byte included). Empty when
-// memory runs out.
-std::vector<std::uint8_t> deflate_rows(const std::uint8_t* data, std::size_t size,
-                                       std::size_t row_bytes);
+// The zlib stream (RFC 1950, 1951) of rows rows of row_bytes each (a PNG's
+// scanlines, filter byte included), which row(y, out) puts into out, in
+// order from the top. Empty when memory runs out.
+using RowBytes = std::function<void(int y, std::uint8_t* out)>;
+std::vector<std::uint8_t> deflate_rows(int rows, std::size_t row_bytes, const RowBytes& row);
 
 }  // namespace pmdc

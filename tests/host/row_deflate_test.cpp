@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -20,6 +21,14 @@ std::vector<std::uint8_t> inflated(const std::vector<std::uint8_t>& stream, std:
   if (uncompress(out.data(), &got, stream.data(), stream.size()) != Z_OK) return {0xEE};
   out.resize(got);
   return out;
+}
+
+// The stream of data (whole rows of row bytes), handed over a row at a time.
+std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& data, std::size_t row) {
+  const int rows = static_cast<int>(data.size() / row);
+  return deflate_rows(rows, row, [&](int y, std::uint8_t* out) {
+    std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(y * row), row, out);
+  });
 }
 
 struct Case {
@@ -72,10 +81,10 @@ std::vector<std::uint8_t> fibonacci_counts() {
 TEST(RowDeflate, every_stream_inflates_to_its_bytes) {
   const std::vector<Case> cases = {
       {"nothing", {}, 321},
-      {"one byte", {7}, 321},
+      {"one byte", {7}, 1},
       {"one blank row", std::vector<std::uint8_t>(321, 0), 321},
       {"a blank screen", std::vector<std::uint8_t>(321 * 480, 0), 321},
-      {"noise of every byte value", random_bytes(50000, 256, 1), 321},
+      {"noise of every byte value", random_bytes(321 * 150, 256, 1), 321},
       {"noise of four values, as a four-colour picture", random_bytes(50000, 4, 2), 100},
       {"rows that repeat with changes", chart_like(321, 480), 321},
       {"rows of one byte, no row distance", chart_like(1, 5000), 1},
@@ -83,7 +92,7 @@ TEST(RowDeflate, every_stream_inflates_to_its_bytes) {
       {"counts too skewed for 15-bit codes", fibonacci_counts(), 1},
   };
   for (const Case& c : cases) {
-    const std::vector<std::uint8_t> stream = deflate_rows(c.data.data(), c.data.size(), c.row);
+    const std::vector<std::uint8_t> stream = deflated(c.data, c.row);
     ASSERT_FALSE(stream.empty()) << c.name;
     EXPECT_EQ(inflated(stream, c.data.size()), c.data) << c.name;
   }
@@ -91,7 +100,7 @@ TEST(RowDeflate, every_stream_inflates_to_its_bytes) {
 
 TEST(RowDeflate, a_screen_of_runs_and_repeated_rows_shrinks_to_a_fraction) {
   const std::vector<std::uint8_t> screen = chart_like(321, 480);
-  EXPECT_LT(deflate_rows(screen.data(), screen.size(), 321).size(), screen.size() / 20);
+  EXPECT_LT(deflated(screen, 321).size(), screen.size() / 20);
 }
 
 }  // namespace
