@@ -1,6 +1,7 @@
 # Puts the page together: pmdc.html with the style sheet and the page's
-# script inlined, and the module either inlined too (MODULE is a built
-# file: one page that needs nothing beside it) or named (a file beside it).
+# script inlined, and the modules either inlined too (MODULE, the full one,
+# and CORE are built files: one page that needs nothing beside it) or
+# named (MODULE, a file beside it).
 file(READ ${SOURCE_DIR}/pmdc.html page)
 file(READ ${SOURCE_DIR}/page.css style)
 file(READ ${SOURCE_DIR}/page.js script)
@@ -19,29 +20,42 @@ set(decode [=[function pmdcBinary(text) {
   return bytes;
 }
 ]=])
-if(IS_ABSOLUTE ${MODULE})
-  # The WebAssembly out of the loader's script, where it sat as base64 that
-  # the loader fetched as a data: address (the page stood idle some 12 ms
-  # for it) once the whole page was parsed: decoded here in the page's
-  # first lines instead, and compiled beside the parsing of the rest.
-  file(READ ${MODULE} module)
+# A loader built with its WebAssembly inside as base64, split into the
+# loader without it and the base64: the loader would fetch it as a data:
+# address (the page stood idle some 12 ms for it) once the whole page was
+# parsed, where the page decodes it itself and compiles it from its first
+# lines, beside the parsing of the rest.
+function(split_loader file loader_variable binary_variable)
+  file(READ ${file} module)
   set(prefix "wasmBinaryFile=\"data:application/octet-stream;base64,")
   string(FIND "${module}" "${prefix}" start)
   if(start EQUAL -1)
-    message(FATAL_ERROR "${MODULE} holds no WebAssembly as base64")
+    message(FATAL_ERROR "${file} holds no WebAssembly as base64")
   endif()
   string(LENGTH "${prefix}" prefix_length)
   math(EXPR start "${start} + ${prefix_length}")
   string(SUBSTRING "${module}" ${start} -1 rest)
   string(FIND "${rest}" "\"" length)
-  string(SUBSTRING "${rest}" 0 ${length} binary)
   if(length LESS 8)
-    message(FATAL_ERROR "${MODULE} holds no WebAssembly as base64")
+    message(FATAL_ERROR "${file} holds no WebAssembly as base64")
   endif()
+  string(SUBSTRING "${rest}" 0 ${length} binary)
   string(SUBSTRING "${module}" 0 ${start} head)
   string(SUBSTRING "${rest}" ${length} -1 rest)
-  set(module_tag "<script>\n${head}${rest}</script>")
-  set(early_tag "<script>\n${decode}window.pmdcCompiling = WebAssembly.compile(pmdcBinary(\"${binary}\"));\n</script>")
+  set(${loader_variable} "${head}${rest}" PARENT_SCOPE)
+  set(${binary_variable} "${binary}" PARENT_SCOPE)
+endfunction()
+
+if(IS_ABSOLUTE ${MODULE})
+  # The one file starts on the core, as the hosted page does: the full
+  # module, three times its size, comes after the page's script, where the
+  # first chart does not wait for it to be read in; the page takes it from
+  # there when asked for descriptions.
+  split_loader(${CORE} core_loader core_binary)
+  split_loader(${MODULE} full_loader full_binary)
+  set(early_tag "<script>\n${decode}window.pmdcCompiling = WebAssembly.compile(pmdcBinary(\"${core_binary}\"));\n</script>")
+  set(module_tag "<script>\n${core_loader}</script>")
+  set(later_tag "<script type=\"application/octet-stream\" id=\"pmdc-full-binary\">${full_binary}</script>\n<script>\n${full_loader}</script>")
 else()
   set(module_tag "<script src=\"${MODULE}\"></script>")
   # The WebAssembly fetched and compiled from the first line on, beside the
@@ -49,9 +63,11 @@ else()
   # it application/wasm).
   string(REPLACE ".js" ".wasm" binary "${MODULE}")
   set(early_tag "<script>\nwindow.pmdcCompiling = WebAssembly.compileStreaming(fetch(\"${binary}\")).catch(() =>\n  fetch(\"${binary}\").then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));\n</script>")
+  set(later_tag "")
 endif()
 string(REPLACE "/*PAGE_STYLE*/" "${style}" page "${page}")
 string(REPLACE "<!--PAGE_EARLY-->" "${early_tag}" page "${page}")
 string(REPLACE "<!--PAGE_MODULE-->" "${module_tag}" page "${page}")
 string(REPLACE "/*PAGE_SCRIPT*/" "${script}" page "${page}")
+string(REPLACE "<!--PAGE_LATER-->" "${later_tag}" page "${page}")
 file(WRITE ${OUTPUT} "${page}")

@@ -507,7 +507,7 @@
   }
 
   // The module in use: the core, or the full one once descriptions are
-  // asked for (the one file holds the full one from the start).
+  // asked for.
   function useModule(module, full) {
     pmdc = module;
     pmdc.full = full;
@@ -526,22 +526,48 @@
     lastFields = null;
   }
 
+  // The full module's maker: in the one file, after the page's script
+  // (there once the page is parsed); beside the hosted page, loaded.
+  function fullMaker() {
+    const parsed = new Promise((resolve) => {
+      if (document.readyState !== "loading") resolve();
+      else document.addEventListener("DOMContentLoaded", resolve, { once: true });
+    });
+    return parsed.then(() => new Promise((resolve, reject) => {
+      if (typeof createPmdcFull === "function") return resolve(createPmdcFull);
+      const script = document.createElement("script");
+      script.src = "pmdc-full.js";
+      script.onload = () => resolve(createPmdcFull);
+      script.onerror = reject;
+      document.head.appendChild(script);
+    }));
+  }
+
+  // The one file holds the full module's WebAssembly as base64 (decoded by
+  // the page's first lines); the hosted loader fetches its own.
+  function fullSettings() {
+    const held = document.getElementById("pmdc-full-binary");
+    if (!held) return {};
+    return {
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(pmdcBinary(held.textContent), imports).then((made) => receive(made.instance));
+        return {};
+      },
+    };
+  }
+
   let fullModule = null;
   function needFull() {
     if (pmdc.full) return Promise.resolve();
     if (!fullModule) {
-      fullModule = new Promise((resolve, reject) => {
-        const script = document.createElement("script");
-        script.src = "pmdc-full.js";
-        script.onload = () => createPmdcFull().then(resolve, reject);
-        script.onerror = reject;
-        document.head.appendChild(script);
-      }).then((module) => useModule(module, true));
+      fullModule = fullMaker()
+        .then((create) => create(fullSettings()))
+        .then((module) => useModule(module, true));
     }
     return fullModule;
   }
 
-  // The hosted page starts compiling its WebAssembly while it is still
+  // The page starts compiling its core's WebAssembly while it is still
   // parsing (see its head): the module is made from that, not fetched again.
   function startSettings() {
     const compiling = window.pmdcCompiling;
@@ -556,9 +582,8 @@
 
   // The chart of the address's motor first, from the fragment's text; the
   // fields, their rows and listeners, and the report after it.
-  const startsOnCore = typeof createPmdc === "function";
-  (startsOnCore ? createPmdc : createPmdcFull)(startSettings()).then((module) => {
-    useModule(module, !startsOnCore);
+  createPmdc(startSettings()).then((module) => {
+    useModule(module, false);
     const first = fragmentMotor();
     if (!first.datasheet && evaluateParameters(first.fields) && state.drawn) drawChart();
     connect();
