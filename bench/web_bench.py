@@ -3,14 +3,15 @@
 
 Usage: web_bench.py WEB_BUILD [LOADS]
 
-Load to first chart: from the start of the navigation to the chart drawn
-(and to the frame after it, the page laid out and painted),
-over fresh loads with the example motor in the fragment, of pmdc.html from
+Load to first chart: from the start of the navigation to the chart put on
+the canvas (and to the frame after it, the page laid out and painted), over
+fresh loads with the example motor in the fragment, of pmdc.html from
 file:// and of hosted/pmdc.html from a server on the loopback address; the
 baseline is the same navigation to an empty page beside each, timed in the
-same run. Redraw: one value changed, the fields read, the
-motor solved, the chart drawn and put on the canvas. Size: each file as
-gzip -9 sends it.
+same run; of the load, the part to the core module compiled and made, the
+rest being the first motor solved and drawn. Redraw: one value changed,
+the fields read, the motor solved, the chart drawn and put on the canvas.
+Size: each file as gzip -9 sends it.
 """
 import datetime
 import gzip
@@ -40,8 +41,12 @@ def wait_for(driver, script):
     raise RuntimeError("timed out: " + script)
 
 
+def mark(driver, name):
+    return driver.execute_script(f"return performance.getEntriesByName('{name}')[0].startTime")
+
+
 def first_chart(driver, page, empty, loads):
-    first, frame, baseline = [], [], []
+    first, frame, baseline, module = [], [], [], []
     for _ in range(loads):
         driver.get("about:blank")
         driver.get(empty)
@@ -51,8 +56,9 @@ def first_chart(driver, page, empty, loads):
         driver.get(page + "#VS=12&KE=5&FS=2&FD=0.5&RC=2")
         frame.append(wait_for(driver, "const m = performance.getEntriesByName('pmdc-first-frame')[0];"
                                       "return m && m.startTime"))
-        first.append(driver.execute_script("return performance.getEntriesByName('pmdc-first-chart')[0].startTime"))
-    return statistics.median(first), statistics.median(baseline), statistics.median(frame)
+        first.append(mark(driver, "pmdc-first-chart"))
+        module.append(mark(driver, "pmdc-module-ready"))
+    return [statistics.median(v) for v in (first, baseline, frame, module)]
 
 
 def gz(path):
@@ -99,13 +105,15 @@ def main():
         "| measure | median | aim |",
         "| --- | --- | --- |",
         f"| load to the first chart, pmdc.html from file:// | {single[0]:.1f} ms | 30 ms |",
-        f"| the same, to the frame after it is painted | {single[2]:.1f} ms | |",
+        f"| of it, the load to the core module compiled and made | {single[3]:.1f} ms | |",
+        f"| load to the frame after the first chart, painted | {single[2]:.1f} ms | |",
         f"| an empty page from file://, the baseline | {single[1]:.1f} ms | |",
         f"| load to the first chart, hosted/ from a server on 127.0.0.1 | {hosted[0]:.1f} ms | 30 ms |",
-        f"| the same, to the frame after it is painted | {hosted[2]:.1f} ms | |",
+        f"| of it, the load to the core module compiled and made | {hosted[3]:.1f} ms | |",
+        f"| load to the frame after the first chart, painted | {hosted[2]:.1f} ms | |",
         f"| an empty page from that server, the baseline | {hosted[1]:.1f} ms | |",
         f"| one redraw after a value changes | {statistics.median(redraw):.2f} ms | 5 ms |",
-        f"| pmdc.html, one file with the description reader, gzipped | {gz(BUILD / 'pmdc.html') / 1024:.1f} KB | 60 KB |",
+        f"| pmdc.html, one file with both modules, gzipped | {gz(BUILD / 'pmdc.html') / 1024:.1f} KB | 60 KB |",
         f"| hosted/ as loaded (page, script, WebAssembly), gzipped | {sum(gz(p) for p in core) / 1024:.1f} KB | 60 KB |",
         f"| hosted/ description and data file readers, loaded when asked, gzipped | {sum(gz(p) for p in full) / 1024:.1f} KB | |",
         "",

@@ -583,6 +583,7 @@
   // The chart of the address's motor first, from the fragment's text; the
   // fields, their rows and listeners, and the report after it.
   createPmdc(startSettings()).then((module) => {
+    performance.mark("pmdc-module-ready");
     useModule(module, false);
     const first = fragmentMotor();
     if (!first.datasheet && evaluateParameters(first.fields) && state.drawn) drawChart();
