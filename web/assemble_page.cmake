@@ -23,8 +23,7 @@ set(decode [=[function pmdcBinary(text) {
 # A loader built with its WebAssembly inside as base64, split into the
 # loader without it and the base64: the loader would fetch it as a data:
 # address (the page stood idle some 12 ms for it) once the whole page was
-# parsed, where the page decodes it itself and compiles it from its first
-# lines, beside the parsing of the rest.
+# parsed, where the page decodes it itself in its first lines.
 function(split_loader file loader_variable binary_variable)
   file(READ ${file} module)
   set(prefix "wasmBinaryFile=\"data:application/octet-stream;base64,")
@@ -53,7 +52,10 @@ if(IS_ABSOLUTE ${MODULE})
   # there when asked for descriptions.
   split_loader(${CORE} core_loader core_binary)
   split_loader(${MODULE} full_loader full_binary)
-  set(early_tag "<script>\n${decode}window.pmdcCompiling = WebAssembly.compile(pmdcBinary(\"${core_binary}\"));\n</script>")
+  # Compiled at once, the core being small and compiled lazily, function by
+  # function, as they are first called: compiled beside the parsing, its
+  # last steps waited for the parser to read the full module in.
+  set(early_tag "<script>\n${decode}window.pmdcCompiled = new WebAssembly.Module(pmdcBinary(\"${core_binary}\"));\n</script>")
   set(module_tag "<script>\n${core_loader}</script>")
   set(later_tag "<script type=\"application/octet-stream\" id=\"pmdc-full-binary\">${full_binary}</script>\n<script>\n${full_loader}</script>")
 else()

@@ -567,14 +567,17 @@
     return fullModule;
   }
 
-  // The page starts compiling its core's WebAssembly while it is still
-  // parsing (see its head): the module is made from that, not fetched again.
+  // The page compiles its core's WebAssembly in its head, the one file at
+  // once, the hosted page while it goes on parsing: the module is made from
+  // that, not fetched again, and made at once when compiled, so the first
+  // chart follows this script straight away.
   function startSettings() {
-    const compiling = window.pmdcCompiling;
-    if (!compiling) return {};
+    const compiled = window.pmdcCompiled, compiling = window.pmdcCompiling;
+    if (!compiled && !compiling) return {};
     return {
       instantiateWasm(imports, receive) {
-        compiling.then((compiled) => WebAssembly.instantiate(compiled, imports)).then((instance) => receive(instance));
+        if (compiled) receive(new WebAssembly.Instance(compiled, imports));
+        else compiling.then((module) => WebAssembly.instantiate(module, imports)).then((instance) => receive(instance));
         return {};
       },
     };
