@@ -44,15 +44,40 @@ std::uint64_t printed_columns(std::uint64_t columns) {
   return columns ^ ((zero_tops >> 7) * (END_OF_TEXT_COLUMN ^ END_OF_TEXT_STAND_IN));
 }
 
+// Eight bytes from p, the first in the low byte.
+std::uint64_t load_low_first(const std::uint8_t* p) {
+  std::uint64_t v = 0;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+  return v;
+}
+
+// Swaps the units of `bits` bits between words a and b across the diagonal
+// of the matrix they are two rows of: a's odd units with b's even ones.
+void swap_units(std::uint64_t& a, std::uint64_t& b, int bits, std::uint64_t even_units) {
+  const std::uint64_t t = ((a >> bits) ^ b) & even_units;
+  b ^= t;
+  a ^= t << bits;
+}
+
 void transpose_lines(const Lines& lines, std::array<std::uint8_t, COLUMNS>& columns) {
-  for (int b = 0; b < vga::BYTES_PER_LINE; ++b) {
-    std::uint64_t rows = 0;
-    for (int VERT = 0; VERT < PASS_ROWS; ++VERT) rows = rows << 8 | lines[VERT][b];
-    const std::uint64_t cols = printed_columns(transposed(rows));
-    // Column 0 is the high byte: stored high byte first, as one word.
-    std::uint64_t in_order = cols;
-    if constexpr (std::endian::native == std::endian::little) in_order = __builtin_bswap64(cols);
-    std::memcpy(columns.data() + b * vga::PIXELS_PER_BYTE, &in_order, sizeof in_order);
+  static_assert(vga::BYTES_PER_LINE % PASS_ROWS == 0);
+  for (int b = 0; b < vga::BYTES_PER_LINE; b += PASS_ROWS) {
+    // Eight bytes of each line, the last line first: turned across their
+    // diagonal, word j holds byte b + j of every line, the first line in
+    // the high byte, as transposed() takes them.
+    std::array<std::uint64_t, PASS_ROWS> w{};
+    for (int k = 0; k < PASS_ROWS; ++k) w[k] = load_low_first(&lines[PASS_ROWS - 1 - k][b]);
+    for (int k = 0; k < PASS_ROWS; k += 2) swap_units(w[k], w[k + 1], 8, 0x00FF00FF00FF00FFull);
+    for (const int k : {0, 1, 4, 5}) swap_units(w[k], w[k + 2], 16, 0x0000FFFF0000FFFFull);
+    for (int k = 0; k < 4; ++k) swap_units(w[k], w[k + 4], 32, 0x00000000FFFFFFFFull);
+    for (int j = 0; j < PASS_ROWS; ++j) {
+      const std::uint64_t cols = printed_columns(transposed(w[j]));
+      // Column 0 is the high byte: stored high byte first, as one word.
+      std::uint64_t in_order = cols;
+      if constexpr (std::endian::native == std::endian::little) in_order = __builtin_bswap64(cols);
+      std::memcpy(columns.data() + (b + j) * vga::PIXELS_PER_BYTE, &in_order, sizeof in_order);
+    }
   }
 }
 
