@@ -191,7 +191,7 @@ KeyCommand GETNEXTKEYBOARDKEY(Machine& machine, GRAPHICS::Raster& raster, const 
                               const std::string& window_title, const MotorState& saved) {
   // No key at all (the input ended, the window closed) is a key that is no
   // command; an extended key counts by its second code.
-  machine.display.set_text_lines(chart_text_lines(motor));
+  if (machine.display.shows_text_lines()) machine.display.set_text_lines(chart_text_lines(motor));
   machine.display.set_text_line(KEY_HINT);
   KeyWait wait(machine);
   std::optional<DosKey> key;

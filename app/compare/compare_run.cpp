@@ -105,7 +105,7 @@ int show_chart(Machine& machine, const Settings& settings, const std::vector<Cha
   draw_comparison_chart(machine.bgi, raster, motors, loads);
   const std::string title = title_of(motors);
   machine.display.set_title(title);
-  machine.display.set_text_lines(text_lines(motors));
+  if (machine.display.shows_text_lines()) machine.display.set_text_lines(text_lines(motors));
   machine.display.set_text_line(COMPARE_KEY_HINT);
   KeyWait wait(machine);
   std::optional<DosKey> key;

@@ -85,6 +85,8 @@ class Display {
   // Lines that say in text what the picture says in small print, for a
   // display whose picture is too coarse to read (a terminal's cells).
   virtual void set_text_lines(const std::vector<std::string>&) {}
+  // Whether such lines are shown at all: they take some working out.
+  virtual bool shows_text_lines() const { return false; }
 };
 
 // No picture at all: keys come from the console.

@@ -150,6 +150,7 @@ class TerminalDisplay final : public Display {
     text_lines_ = lines;
     paint(true);
   }
+  bool shows_text_lines() const override { return preview_ != nullptr; }
 
  private:
   // A resized terminal is cleared before the picture is drawn again.
@@ -228,6 +229,7 @@ class FirstThatOpens final : public Display {
   void set_text_lines(const std::vector<std::string>& lines) override {
     current().set_text_lines(lines);
   }
+  bool shows_text_lines() const override { return current().shows_text_lines(); }
 
  private:
   Display& current() { return chosen_ ? *chosen_ : none_; }
