@@ -54,8 +54,9 @@ if(IS_ABSOLUTE ${MODULE})
   split_loader(${MODULE} full_loader full_binary)
   # Compiled at once, the core being small and compiled lazily, function by
   # function, as they are first called: compiled beside the parsing, its
-  # last steps waited for the parser to read the full module in.
-  set(early_tag "<script>\n${decode}window.pmdcCompiled = new WebAssembly.Module(pmdcBinary(\"${core_binary}\"));\n</script>")
+  # last steps waited for the parser to read the full module in. Beside the
+  # parsing still where a browser refuses to compile on its main thread.
+  set(early_tag "<script>\n${decode}const pmdcCore = pmdcBinary(\"${core_binary}\");\ntry {\n  window.pmdcCompiled = new WebAssembly.Module(pmdcCore);\n} catch (refused) {\n  window.pmdcCompiling = WebAssembly.compile(pmdcCore);\n}\n</script>")
   set(module_tag "<script>\n${core_loader}</script>")
   set(later_tag "<script type=\"application/octet-stream\" id=\"pmdc-full-binary\">${full_binary}</script>\n<script>\n${full_loader}</script>")
 else()
