@@ -28,6 +28,7 @@ from headless import chromium, serve  # noqa: E402 (beside the test that shares 
 
 BUILD = pathlib.Path(sys.argv[1]).resolve()
 LOADS = int(sys.argv[2]) if len(sys.argv) > 2 else 25
+COLD = 7  # first loads, each in a browser of its own
 OUT = pathlib.Path(__file__).resolve().parent / "web.md"
 
 
@@ -61,6 +62,23 @@ def first_chart(driver, page, empty, loads):
     return [statistics.median(v) for v in (first, baseline, frame, module)]
 
 
+# A user's first visit: the first navigation of a new browser, which has
+# nothing of the page cached or compiled; each baseline in a browser too.
+def cold_first_chart(scratch, page, empty):
+    first, baseline = [], []
+    for i in range(COLD):
+        for url, out, script in ((empty, baseline, "performance.getEntriesByName('done')[0]"),
+                                 (page + "#VS=12&KE=5&FS=2&FD=0.5&RC=2", first,
+                                  "performance.getEntriesByName('pmdc-first-chart')[0]")):
+            driver = chromium(f"{scratch}/cold-{i}-{len(out)}-{url.startswith('http')}")
+            try:
+                driver.get(url)
+                out.append(wait_for(driver, f"const m = {script}; return m && m.startTime"))
+            finally:
+                driver.quit()
+    return statistics.median(first), statistics.median(baseline)
+
+
 def gz(path):
     return len(gzip.compress(path.read_bytes(), 9))
 
@@ -86,8 +104,13 @@ def main():
                     const ms = performance.now() - t;
                     return document.body.dataset.state === 'drawn' ? ms : null;""",
                     str(12 + (i % 7) * 0.5)))
-        finally:
             driver.quit()
+            driver = None
+            single_cold = cold_first_chart(scratch, (BUILD / "pmdc.html").as_uri(), empty.as_uri())
+            hosted_cold = cold_first_chart(scratch, root + "pmdc.html", root + "empty.html")
+        finally:
+            if driver:
+                driver.quit()
             server.shutdown()
             (BUILD / "hosted" / "empty.html").unlink()
     if None in redraw:
@@ -100,7 +123,8 @@ def main():
         "",
         f"Written by `bench/web_bench.py` ({datetime.date.today()}, {version}, headless, "
         f"{os.cpu_count()} cores, load average {os.getloadavg()[0]:.1f} at the end); medians of "
-        f"{LOADS} fresh loads each and {len(redraw)} redraws.",
+        f"{LOADS} fresh loads each in one browser, {COLD} first loads each in a browser of its "
+        f"own, and {len(redraw)} redraws.",
         "",
         "| measure | median | aim |",
         "| --- | --- | --- |",
@@ -112,6 +136,10 @@ def main():
         f"| of it, the load to the core module compiled and made | {hosted[3]:.1f} ms | |",
         f"| load to the frame after the first chart, painted | {hosted[2]:.1f} ms | |",
         f"| an empty page from that server, the baseline | {hosted[1]:.1f} ms | |",
+        f"| first load in a new browser to the first chart, pmdc.html from file:// | {single_cold[0]:.1f} ms | |",
+        f"| a new browser's first load of the empty page from file:// | {single_cold[1]:.1f} ms | |",
+        f"| first load in a new browser to the first chart, hosted/ | {hosted_cold[0]:.1f} ms | |",
+        f"| a new browser's first load of the empty page from that server | {hosted_cold[1]:.1f} ms | |",
         f"| one redraw after a value changes | {statistics.median(redraw):.2f} ms | 5 ms |",
         f"| pmdc.html, one file with both modules, gzipped | {gz(BUILD / 'pmdc.html') / 1024:.1f} KB | 60 KB |",
         f"| hosted/ as loaded (page, script, WebAssembly), gzipped | {sum(gz(p) for p in core) / 1024:.1f} KB | 60 KB |",
