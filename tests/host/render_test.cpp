@@ -86,15 +86,20 @@ Frame downsample_by_rule(const Frame& f, int w, int h) {
   return out;
 }
 
+// The frames' noise: the same numbers on every run.
+struct Lcg {
+  std::uint32_t seed;
+  std::uint32_t operator()() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 16;
+  }
+};
+
 // Frames of a chart's kind (sparse lines and dots on a plain background,
 // some blocks with ties) and of noise, shrunk to sizes that give blocks of
 // one to many pixels, unequal ones among them.
 TEST(Downsample, every_output_pixel_follows_the_rule) {
-  std::uint32_t seed = 12345;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return seed >> 16;
-  };
+  Lcg next{12345u};
   std::vector<Frame> frames;
   Frame sparse = palette_frame(640, 480);
   for (auto& i : sparse.index) i = 1;
@@ -143,11 +148,7 @@ void show_on(const Frame& f, pmdc::vga::Adapter& adapter) {
 // that span more than two plane bytes, the first pixel right and wrong
 // about the background, crossing lines of equal counts, and noise.
 TEST(Downsample, from_the_planes_every_output_pixel_follows_the_rule) {
-  std::uint32_t seed = 777;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return seed >> 16;
-  };
+  Lcg next{777u};
   std::vector<Frame> frames;
   Frame chart = palette_frame(640, 480);
   for (int x = 0; x < 640; ++x) chart.at(x, 200) = 12;
