@@ -3,6 +3,7 @@
 #include "pc/vga/adapter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -83,6 +84,95 @@ W nibble_pixels(W x) {
   x = exchange_bits(x, 7, 0x00AA00AAu);
   x = exchange_bits(x, 14, 0x0000CCCCu);
   return (x << 24) | ((x << 8) & 0x00FF0000u) | ((x >> 8) & 0x0000FF00u) | (x >> 24);
+}
+
+// The eight-line read: sixteen plane bytes of each of eight lines at a
+// time, two lanes of 64 bits a vector.
+using Lanes2 = std::uint64_t __attribute__((vector_size(16)));
+constexpr int COLUMN_ROWS = 8;
+constexpr std::uint32_t BYTES_PER_BLOCK = 16;
+
+// Four plane words from p, the first in the low half of lane 0.
+Lanes2 load_word_pairs(const PlaneWord* p) {
+  Lanes2 v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::big) v = (v << 32) | (v >> 32);
+  return v;
+}
+
+// a where mask has bits, b elsewhere.
+Lanes2 select(Lanes2 a, Lanes2 b, std::uint64_t mask) {
+  return b ^ ((a ^ b) & mask);
+}
+
+// Sixteen plane words (plane bytes b..b+15 of a line) to one lit byte each,
+// the four planes or-ed: halves of words first, then bytes, each step
+// merging two vectors into one. Byte e of lane l (e = 4 h1 + 2 h0 + d)
+// ends up with plane byte 8 d + 4 h0 + 2 l + h1, where block_byte() finds it.
+Lanes2 lit_bytes(const PlaneWord* p) {
+  constexpr std::uint64_t LOW_HALVES = 0x0000FFFF0000FFFFull;
+  constexpr std::uint64_t LOW_BYTES = 0x00FF00FF00FF00FFull;
+  const Lanes2 w0 = load_word_pairs(p), w1 = load_word_pairs(p + 4);
+  const Lanes2 w2 = load_word_pairs(p + 8), w3 = load_word_pairs(p + 12);
+  const Lanes2 first = select(w0 | (w0 >> 16), w1 | (w1 << 16), LOW_HALVES);
+  const Lanes2 second = select(w2 | (w2 >> 16), w3 | (w3 << 16), LOW_HALVES);
+  return select(first | (first >> 8), second | (second << 8), LOW_BYTES);
+}
+
+// The plane byte of the block whose columns end up in word i, lane l.
+constexpr std::uint32_t block_byte(int i, int l) {
+  return static_cast<std::uint32_t>(8 * (i & 1) + 4 * ((i >> 1) & 1) + 2 * l + (i >> 2));
+}
+
+// Words a, b differ in bit t of their index; bit t of a bit's place in
+// the word is the one at distance 1 << t. Across the diagonal a bit at
+// (index bit x, place bit y) moves to (y, x); across the other one to
+// (not y, not x).
+void swap_diagonal(Lanes2& a, Lanes2& b, int distance, std::uint64_t low_units) {
+  const Lanes2 t = ((a >> distance) ^ b) & low_units;
+  b ^= t;
+  a ^= t << distance;
+}
+void swap_antidiagonal(Lanes2& a, Lanes2& b, int distance, std::uint64_t low_units) {
+  const Lanes2 t = (a ^ (b >> distance)) & low_units;
+  a ^= t;
+  b ^= t << distance;
+}
+
+// The four pairs of words whose indexes differ in bit T, each swapped
+// across a diagonal at `distance`, written out so that the eight words
+// stay in registers.
+template <int T, bool ANTI, std::size_t... J>
+void swap_pairs(std::array<Lanes2, COLUMN_ROWS>& w, int distance, std::uint64_t low_units,
+                std::index_sequence<J...>) {
+  constexpr auto first = [](std::size_t j) { return (j >> T << (T + 1)) | (j & ((1u << T) - 1)); };
+  if constexpr (ANTI)
+    (swap_antidiagonal(w[first(J)], w[first(J) | 1u << T], distance, low_units), ...);
+  else
+    (swap_diagonal(w[first(J)], w[first(J) | 1u << T], distance, low_units), ...);
+}
+template <int T, bool ANTI>
+void swap_pairs(std::array<Lanes2, COLUMN_ROWS>& w, int distance, std::uint64_t low_units) {
+  swap_pairs<T, ANTI>(w, distance, low_units, std::make_index_sequence<COLUMN_ROWS / 2>{});
+}
+
+// Word r holds row r's lit bits, the bit of pixel k of byte e at place
+// 8 e + 7 - k. Exchanging the word index with the place's low three bits
+// (complemented both ways) and then with its high three leaves in word e
+// the columns of byte e: pixel k's in byte k, row r's dot at bit 7 - r.
+void rows_to_columns(std::array<Lanes2, COLUMN_ROWS>& w) {
+  swap_pairs<0, true>(w, 1, 0x5555555555555555ull);
+  swap_pairs<1, true>(w, 2, 0x3333333333333333ull);
+  swap_pairs<2, true>(w, 4, 0x0F0F0F0F0F0F0F0Full);
+  swap_pairs<0, false>(w, 8, 0x00FF00FF00FF00FFull);
+  swap_pairs<1, false>(w, 16, 0x0000FFFF0000FFFFull);
+  swap_pairs<2, false>(w, 32, 0x00000000FFFFFFFFull);
+}
+
+// Eight column bytes, the first in the low byte, to out in order.
+void store_columns(std::uint8_t* out, std::uint64_t columns) {
+  if constexpr (std::endian::native == std::endian::big) columns = __builtin_bswap64(columns);
+  std::memcpy(out, &columns, sizeof columns);
 }
 
 constexpr std::uint8_t MISC_PLANAR = 0xE3;  // colour I/O, RAM on, 25 MHz, 480-line sync
@@ -477,6 +567,28 @@ void Adapter::read_row_unlike(int y, std::uint8_t colour, std::uint8_t* out) con
     PlaneWord w = row[b] ^ like;
     w |= w >> 16;
     out[b] = static_cast<std::uint8_t>(w | w >> 8);
+  }
+}
+
+void Adapter::read_columns_lit(int y, std::uint8_t* out) const {
+  if (mode_ == MODE_640X480X256) {
+    for (int x = 0; x < SCREEN_WIDTH; ++x) {
+      std::uint8_t dots = 0;
+      for (int r = 0; r < COLUMN_ROWS; ++r)
+        if (pixel(x, y + r) != 0) dots |= static_cast<std::uint8_t>(0x80 >> r);
+      out[x] = dots;
+    }
+    return;
+  }
+  const PlaneWord* top = planes_.get() + planar_offset(0, static_cast<std::uint32_t>(y));
+  static_assert(BYTES_PER_LINE % BYTES_PER_BLOCK == 0);
+  for (std::uint32_t b = 0; b < BYTES_PER_LINE; b += BYTES_PER_BLOCK) {
+    std::array<Lanes2, COLUMN_ROWS> w;
+    for (int r = 0; r < COLUMN_ROWS; ++r) w[r] = lit_bytes(top + r * BYTES_PER_LINE + b);
+    rows_to_columns(w);
+    for (int i = 0; i < COLUMN_ROWS; ++i)
+      for (int l = 0; l < 2; ++l)
+        store_columns(out + PIXELS_PER_BYTE * (b + block_byte(i, l)), w[i][l]);
   }
 }
 

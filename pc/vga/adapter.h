@@ -163,6 +163,11 @@ class Adapter {
   // The same for the pixels whose colour index is not colour: the four
   // planes of a byte compared with that colour's own bytes together.
   void read_row_unlike(int y, std::uint8_t colour, std::uint8_t* out) const;
+  // Rows y..y+7 (y at most SCREEN_HEIGHT - 8) as SCREEN_WIDTH bytes, one a
+  // column, the top row in the high bit: bit 7 - r of byte x is set where
+  // pixel (x, y + r) has a colour index other than 0. What a print head of
+  // eight dots fires, turned from rows into columns on whole words.
+  void read_columns_lit(int y, std::uint8_t* out) const;
   // What colour index c shows: attribute palette, then DAC, 6 bits scaled
   // to 8 as v*255/63 rounded. (256-colour mode: the DAC entry itself.)
   Rgb8 shown_color(int index) const;

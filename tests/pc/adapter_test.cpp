@@ -396,10 +396,11 @@ TEST_F(AdapterTest, pixel_reads_the_planes_without_touching_the_latches) {
   EXPECT_EQ(latches(), before);
 }
 
-// The whole-screen and whole-row reads are what pixel() says, pixel by
-// pixel, in the planar mode and in the 256-colour mode alike (the pixels
-// unlike a colour taken for each of the sixteen in turn).
-TEST(AdapterScreenReads, indexes_row_nibbles_lit_and_unlike_bits_match_pixel_in_both_modes) {
+// The whole-screen, whole-row and eight-row reads are what pixel() says,
+// pixel by pixel, in the planar mode and in the 256-colour mode alike (the
+// pixels unlike a colour taken for each of the sixteen in turn). Like
+// pixel(), they follow none of the read registers and leave the latches.
+TEST(AdapterScreenReads, indexes_rows_and_columns_match_pixel_in_both_modes) {
   for (const std::uint8_t mode : {pmdc::vga::MODE_640X480X16, pmdc::vga::MODE_640X480X256}) {
     SCOPED_TRACE(static_cast<int>(mode));
     Adapter a;
@@ -414,16 +415,29 @@ TEST(AdapterScreenReads, indexes_row_nibbles_lit_and_unlike_bits_match_pixel_in_
         a.write(static_cast<std::uint16_t>(offset), static_cast<std::uint8_t>(seed >> 16));
       }
     }
+    // Read mode 1 comparing with colour 10 on all planes, read map 3.
+    a.out16(pmdc::vga::GC_INDEX, pmdc::vga::GC_MODE | 0x08 << 8);
+    a.out16(pmdc::vga::GC_INDEX, pmdc::vga::GC_COLOR_COMPARE | 0x0A << 8);
+    a.out16(pmdc::vga::GC_INDEX, pmdc::vga::GC_READ_MAP_SELECT | 0x03 << 8);
+    a.read(4321);
+    const auto latches = [&a] {
+      return std::array{a.latch(0), a.latch(1), a.latch(2), a.latch(3)};
+    };
+    const auto latched = latches();
     std::vector<std::uint8_t> all(640 * 480);
     a.read_indexes(all.data());
-    std::vector<std::uint8_t> row(320), lit(80), unlike(80);
+    std::vector<std::uint8_t> row(320), lit(80), unlike(80), columns(640);
     int wrong_index = 0, wrong_nibble = 0, wrong_lit = 0, lit_pixels = 0, wrong_unlike = 0;
+    int wrong_column = 0;
     for (int y = 0; y < 480; ++y) {
       a.read_row_nibbles(y, row.data());
       a.read_row_lit(y, lit.data());
       const auto colour = static_cast<std::uint8_t>(y % 16);
       a.read_row_unlike(y, colour, unlike.data());
+      if (y % 8 == 0) a.read_columns_lit(y, columns.data());
       for (int x = 0; x < 640; ++x) {
+        const bool dot = (columns[x] >> (7 - y % 8)) & 1;
+        wrong_column += dot != (a.pixel(x, y) != 0);
         wrong_index += all[y * 640 + x] != a.pixel(x, y);
         const int nibble = x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F;
         wrong_nibble += nibble != (a.pixel(x, y) & 0x0F);
@@ -437,6 +451,8 @@ TEST(AdapterScreenReads, indexes_row_nibbles_lit_and_unlike_bits_match_pixel_in_
     EXPECT_EQ(wrong_nibble, 0);
     EXPECT_EQ(wrong_lit, 0);
     EXPECT_EQ(wrong_unlike, 0);
+    EXPECT_EQ(wrong_column, 0);
+    EXPECT_EQ(latches(), latched);
     EXPECT_GT(lit_pixels, 0);
     EXPECT_LT(lit_pixels, 640 * 480) << "black pixels among them";
   }
