@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/graphics_display.h"
+#include "app/library_hand_over.h"
 #include "app/main_sequence.h"
 #include "app/stop.h"
 #include "host/console/terminal_console.h"
@@ -90,6 +91,7 @@ int run_guarded(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  pmdc::hand_over_where_libraries_load(argv);
   pmdc::open_missing_standard_streams();
   pmdc::ignore_file_size_signal();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -172,7 +172,12 @@ R_RUN_WRITE=$(ratio "$RUN_T" "$WRITE_T")
 R_WRITE_TRUE=$(ratio "$WRITE_T" "$TRUE_T")
 R_VERSION_TRUE=$(ratio "$VERSION_T" "$TRUE_T")
 R_VERSION_RUN=$(ratio "$VERSION_T" "$RUN_T")
-LIBS=$(ldd "$PMDC_BENCH_BIN" 2>/dev/null | wc -l)
+# A statically linked program maps none (ldd says so in one line).
+if ldd "$PMDC_BENCH_BIN" 2>&1 | grep -q 'not a dynamic executable\|statically linked'; then
+  LIBS_LINE="is linked statically: it maps no shared object."
+else
+  LIBS_LINE="maps $(ldd "$PMDC_BENCH_BIN" 2>/dev/null | wc -l) shared objects (ldd)."
+fi
 R_PRINT_READ=$(ratio "$PRINT_T" "$READ_T")
 R_DRAW_READ=$(ratio "$DRAW_T" "$READ_T")
 R_DRAW_RUN=$(ratio "$DRAW_T" "$RUN_T")
@@ -247,7 +252,7 @@ CPU=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -
   echo
   echo "The headless run takes ${R_RUN_WRITE}x the time of the process that only writes the 38,828 bytes."
   echo "Loading the program alone (--version) is ${R_VERSION_RUN} of the headless run; the binary"
-  echo "maps $LIBS shared objects (ldd)."
+  echo "$LIBS_LINE"
   echo "Peak resident memory (GNU time, median of $RSS_RUNS runs): pmdc ${RSS_MIB} MiB, /bin/true ${RSS_TRUE_MIB} MiB."
   echo
   echo "## Stages in process (CPU time)"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <sys/auxv.h>
 
 #include <string>
 
@@ -22,6 +23,13 @@ class RunTimeLibrary {
   // SDL2 and its dozens of dependencies up front took a window's start
   // about 11 ms more processor time, for the few dozen functions it calls.
   Status open() {
+    // A statically linked process has no loader to share with a library:
+    // the C library loaded beside its own would be a second one.
+    if (::getauxval(AT_BASE) == 0) {
+      return Failure{"cannot load " + what_ + " (" + soname_ +
+                     ": this pmdc is linked statically and its dynamically linked companion "
+                     "was not found)"};
+    }
     handle_ = ::dlopen(soname_, RTLD_LAZY | RTLD_LOCAL);
     if (handle_ != nullptr) return {};
     const char* reason = ::dlerror();

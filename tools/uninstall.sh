@@ -1,7 +1,8 @@
 #!/bin/sh
 # Removes what `cmake --install` wrote, as its install_manifest.txt lists it,
 # under DESTDIR when that is set (the manifest holds the paths without it),
-# and then the program's own documentation folders when they are left empty.
+# and then the program's own documentation and companion folders when they
+# are left empty.
 # Usage: DESTDIR=... tools/uninstall.sh BUILD_DIR
 set -eu
 manifest=${1:?usage: tools/uninstall.sh BUILD_DIR}/install_manifest.txt
@@ -22,6 +23,6 @@ while IFS= read -r file || [ -n "$file" ]; do
   dir=$root$(dirname -- "$file")
   case "$dir" in
     */doc/pmdc/examples) rmdir -- "$dir" "${dir%/examples}" 2>/dev/null || true ;;
-    */doc/pmdc) rmdir -- "$dir" 2>/dev/null || true ;;
+    */doc/pmdc | */libexec/pmdc) rmdir -- "$dir" 2>/dev/null || true ;;
   esac
 done <"$manifest"

@@ -34,9 +34,16 @@ out=$(echo q | PMDC_DISPLAY=none "$pmdc" "$dest$docdir/examples/demo.dat") ||
   fail "the installed example's headless run failed"
 [ "$(printf '%s\n' "$out" | head -n 1)" = "P : Print graphics on your printer." ] ||
   fail "the installed example's run printed: $out"
+# A printout through cairo: a statically linked program hands it to the
+# companion it finds beside it where it was installed.
+echo p | PMDC_DISPLAY=none PMDC_PRINTER="$dest/chart.pdf" "$pmdc" "$dest$docdir/examples/demo.dat" \
+  >/dev/null || fail "the installed program's PDF printout failed"
+[ "$(head -c 5 "$dest/chart.pdf")" = "%PDF-" ] || fail "the installed program wrote no PDF"
+rm -f "$dest/chart.pdf"
 
 DESTDIR=$dest sh "$source/tools/uninstall.sh" "$build" >/dev/null
 left=$(find "$dest" -type f | sed "s|^$dest||" | sort | tr '\n' ' ')
 expected=$(for f in $others; do echo "$f"; done | sort | tr '\n' ' ')
 [ "$left" = "$expected" ] || fail "after uninstall: $left (expected $expected)"
 [ ! -e "$dest$docdir" ] || fail "$docdir is left after uninstall"
+[ -z "$(find "$dest" -type d -path '*/libexec/pmdc')" ] || fail "libexec/pmdc is left after uninstall"

@@ -8,10 +8,19 @@
 #include <string>
 
 #include "tests/support/program_launch.h"
+#include "tests/support/program_runner.h"
 #include "tests/support/temp_dir.h"
 
 namespace pmdc::testing {
 namespace {
+
+// A statically linked pmdc starts without the loader: any library it might
+// load would be loaded by its dynamically linked companion, which is traced.
+bool starts_without_loader() {
+  TempDir dir;
+  return run_program(dir.path(), {"--version"}, "", {{"LD_DEBUG", "libs"}})
+             .err.find("find library=") == std::string::npos;
+}
 
 struct KnownTerminalCase {
   const char* name;
@@ -41,7 +50,8 @@ TEST_P(KnownTerminal, shows_cells_asks_nothing_and_loads_no_window) {
   EXPECT_EQ(ended.out.find("\x1b[c"), std::string::npos) << "device attributes asked";
   EXPECT_EQ(ended.out.find("\x1b_G"), std::string::npos) << "graphics asked";
   // The dynamic loader names every library it looks for (LD_DEBUG=libs).
-  EXPECT_NE(ended.err.find("find library="), std::string::npos) << "no loader trace to judge";
+  EXPECT_TRUE(ended.err.find("find library=") != std::string::npos || starts_without_loader())
+      << "no loader trace to judge";
   EXPECT_EQ(ended.err.find("libSDL2"), std::string::npos) << "the window's library was loaded";
 }
 
