@@ -45,20 +45,22 @@ void in_colour(Bgi& bgi, PageImage& image) {
     printed[static_cast<std::size_t>(c)] =
         index_of(image.palette, on_paper(Rgb{shown.r, shown.g, shown.b}));
   }
-  for (int y = 0; y < HEIGHT; ++y) {
-    for (int x = 0; x < WIDTH; ++x) {
-      const auto c = bgi.GetPixel(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
-      image.pixels[static_cast<std::size_t>(y) * WIDTH + x] = printed[c & 0x0Fu];
-    }
-  }
+  // GetPixel's colour of every pixel, read a plane word (eight pixels) at a time.
+  static_assert(WIDTH == vga::SCREEN_WIDTH && HEIGHT == vga::SCREEN_HEIGHT);
+  bgi.adapter().read_indexes(image.pixels.data());
+  for (std::uint8_t& pixel : image.pixels) pixel = printed[pixel & 0x0Fu];
 }
 
 // The dump's own column bytes, so that the page has its dots and no others.
 void in_dots(Bgi& bgi, PageImage& image) {
   const std::uint8_t ink = index_of(image.palette, BLACK_INK);
+  std::array<std::uint8_t, COLUMNS> columns;
   for (std::uint16_t strip = 0; strip < STRIPS; ++strip) {
+    // PACKBYTE of every column, the pass read as the dump reads it.
+    bgi.adapter().read_columns_lit(strip * PASS_ROWS, columns.data());
     for (std::uint16_t x = 0; x < COLUMNS; ++x) {
-      const std::uint8_t column = PACKBYTE(bgi, x, strip);
+      const std::uint8_t column = printed_column(columns[x]);
+      if (column == 0) continue;
       for (int dot = 0; dot < PASS_ROWS; ++dot) {
         if ((column & (0x80 >> dot)) == 0) continue;
         const std::size_t y = static_cast<std::size_t>(strip) * PASS_ROWS + dot;
