@@ -9,14 +9,34 @@ namespace pmdc {
 
 namespace {
 
+// The pixels of each whole byte in a loop of known length, so that it is
+// unrolled; the last byte's missing pixels are 0.
+template <int DEPTH>
+void pack_at(const std::uint8_t* indexes, int width, std::uint8_t* row) {
+  constexpr int PER_BYTE = 8 / DEPTH;
+  const int whole = width / PER_BYTE;
+  for (int b = 0; b < whole; ++b, indexes += PER_BYTE) {
+    unsigned byte = 0;
+    for (int i = 0; i < PER_BYTE; ++i) byte = byte << DEPTH | indexes[i];
+    row[b] = static_cast<std::uint8_t>(byte);
+  }
+  if (const int left = width - whole * PER_BYTE; left != 0) {
+    unsigned byte = 0;
+    for (int i = 0; i < PER_BYTE; ++i) byte = byte << DEPTH | (i < left ? indexes[i] : 0u);
+    row[whole] = static_cast<std::uint8_t>(byte);
+  }
+}
+
 void pack(const std::uint8_t* indexes, int width, int depth, std::uint8_t* row) {
-  const int per_byte = 8 / depth;
-  for (int x = 0; x < width; x += per_byte) {
-    std::uint8_t byte = 0;
-    for (int i = 0; i < per_byte && x + i < width; ++i) {
-      byte |= static_cast<std::uint8_t>(indexes[x + i] << (8 - depth * (i + 1)));
-    }
-    row[x / per_byte] = byte;
+  switch (depth) {
+    case 1:
+      return pack_at<1>(indexes, width, row);
+    case 2:
+      return pack_at<2>(indexes, width, row);
+    case 4:
+      return pack_at<4>(indexes, width, row);
+    default:
+      return pack_at<8>(indexes, width, row);
   }
 }
 

@@ -98,6 +98,13 @@ class PageRaster {
     const Placement at = place_on(paper);
     columns_ = dots_to_pixels(width_, dots_per_inch, at.left_pt, at.width_pt, picture.width);
     rows_ = dots_to_pixels(height_, dots_per_inch, at.top_pt, at.height_pt, picture.height);
+    // The picture's dots are one stretch of the row (the map only grows),
+    // the margins either side of it paper in every row.
+    const auto inside = [](int column) { return column >= 0; };
+    first_dot_ = std::find_if(columns_.begin(), columns_.end(), inside) - columns_.begin();
+    end_dot_ = std::find_if(columns_.rbegin(), columns_.rend(), inside).base() - columns_.begin();
+    end_dot_ = std::max(end_dot_, first_dot_);
+    scaled_.assign(static_cast<std::size_t>(width_), PAPER_INDEX);
   }
   int width() const { return width_; }
   int height() const { return height_; }
@@ -112,15 +119,17 @@ class PageRaster {
 
  private:
   void scale(int source_row) {
-    scaled_.assign(static_cast<std::size_t>(width_), PAPER_INDEX);
     scaled_row_ = source_row;
-    if (source_row < 0) return;
+    std::uint8_t* picture_dots = scaled_.data() + first_dot_;
+    const std::ptrdiff_t count = end_dot_ - first_dot_;
+    if (source_row < 0) {
+      std::fill_n(picture_dots, count, PAPER_INDEX);
+      return;
+    }
     const std::uint8_t* source =
         picture_.pixels.data() + static_cast<std::size_t>(source_row) * picture_.width;
-    for (int x = 0; x < width_; ++x) {
-      const int column = columns_[static_cast<std::size_t>(x)];
-      if (column >= 0) scaled_[static_cast<std::size_t>(x)] = source[column];
-    }
+    const int* column = columns_.data() + first_dot_;
+    for (std::ptrdiff_t x = 0; x < count; ++x) picture_dots[x] = source[column[x]];
   }
 
   const PageImage& picture_;
@@ -128,6 +137,8 @@ class PageRaster {
   int height_;
   std::vector<int> columns_;
   std::vector<int> rows_;
+  std::ptrdiff_t first_dot_ = 0;
+  std::ptrdiff_t end_dot_ = 0;
   std::vector<std::uint8_t> scaled_;
   int scaled_row_ = -2;  // none yet
 };
