@@ -1,5 +1,6 @@
 #include "printout/pdf_document.h"
 
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -28,13 +29,16 @@ cairo_surface_t* picture(const CairoLibrary& c, const PageImage& image) {
   c.surface_flush(surface);
   unsigned char* data = c.image_surface_get_data(surface);
   const int stride = c.image_surface_get_stride(surface);
+  // Each palette entry as cairo's pixel once, not put together for every pixel.
+  std::array<std::uint32_t, 256> pixel_of{};
+  for (std::size_t i = 0; i < image.palette.size() && i < pixel_of.size(); ++i) {
+    const Rgb colour = image.palette[i];
+    pixel_of[i] = (std::uint32_t{colour.r} << 16) | (std::uint32_t{colour.g} << 8) | colour.b;
+  }
   for (int y = 0; y < image.height; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
     const std::uint8_t* index = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
-    for (int x = 0; x < image.width; ++x) {
-      const Rgb colour = image.palette[index[x]];
-      row[x] = (std::uint32_t{colour.r} << 16) | (std::uint32_t{colour.g} << 8) | colour.b;
-    }
+    for (int x = 0; x < image.width; ++x) row[x] = pixel_of[index[x]];
   }
   c.surface_mark_dirty(surface);
   return surface;
