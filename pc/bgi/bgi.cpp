@@ -7,6 +7,7 @@
 #include <array>
 
 #include "pc/bgi/font8x8.h"
+#include "pc/vga/masked_fill.h"
 
 namespace pmdc {
 
@@ -144,6 +145,7 @@ void Bgi::draw_glyph(int cell_x, int cell_y, unsigned char ch) {
   if (rows == nullptr || cell_x <= -8) return;
   const int left_byte = floor_div8(cell_x);
   const int shift = cell_x - 8 * left_byte;
+  vga::MaskedFill fill(adapter_, 0xFF);
   for (int r = 0; r < font8x8::GLYPH_ROWS; ++r) {
     const int py = cell_y + r;
     if (rows[r] == 0 || py < 0 || py >= SCREEN_HEIGHT) continue;
@@ -154,9 +156,7 @@ void Bgi::draw_glyph(int cell_x, int cell_y, unsigned char ch) {
       const auto mask = static_cast<std::uint8_t>(spread >> (8 * (1 - part)));
       if (mask == 0 || bx < 0 || bx >= BYTES_PER_LINE) continue;
       const auto offset = static_cast<std::uint16_t>(py * BYTES_PER_LINE + bx);
-      gc(adapter_, GC_BIT_MASK, mask);
-      (void)adapter_.read(offset);
-      adapter_.write(offset, 0xFF);
+      fill.plot_indexed(offset, mask);
     }
   }
 }

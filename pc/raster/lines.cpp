@@ -3,13 +3,13 @@
 #include <array>
 
 #include "pc/raster/GRAPHICS.h"
+#include "pc/vga/masked_fill.h"
 
 namespace pmdc::GRAPHICS {
 namespace {
 
 using vga::BYTES_PER_LINE;
 using vga::GC_BIT_MASK;
-using vga::GC_DATA;
 using vga::GC_DATA_ROTATE;
 using vga::GC_ENABLE_SET_RESET;
 using vga::GC_INDEX;
@@ -51,29 +51,23 @@ struct LineStart {
 // Where an inner loop stands: the byte, the pixel's bit, the line's extents
 // and the pattern it carries along. A local of each loop.
 struct Pen {
+  // The data written does not matter, every plane takes Set/Reset.
   Pen(vga::Adapter& adapter, LineStart s, std::uint16_t pattern_now)
-      : vga(&adapter),
+      : fill(adapter, 0),
         offset(s.offset()),
         mask(s.mask()),
         dx(s.dx()),
         dy(s.dy()),
         pattern(pattern_now) {}
-  vga::Adapter* vga;
+  vga::MaskedFill fill;
   std::uint16_t offset;
   std::uint8_t mask;
   std::uint16_t dx, dy;
   std::uint16_t pattern;
 
-  // The write rule: read to load the latches, write back in place. The data
-  // written does not matter, every plane takes Set/Reset.
-  [[gnu::always_inline]] void update() {
-    vga->read(offset);
-    vga->write(offset, 0);
-  }
-  [[gnu::always_inline]] void plot() {
-    vga->out8(GC_DATA, mask);
-    update();
-  }
+  // The write rule: read to load the latches, write back in place.
+  [[gnu::always_inline]] void update() { fill.update(offset); }
+  [[gnu::always_inline]] void plot() { fill.plot(offset, mask); }
   template <bool PATTERNED>
   void draw() {
     if (!PATTERNED || next_pattern_bit(pattern)) plot();
@@ -166,8 +160,8 @@ std::uint16_t solid_run_x(vga::Adapter& vga, LineStart start, std::uint16_t patt
     // Whole bytes: a string move of the run onto itself reads and writes
     // each byte in place.
     const unsigned bytes = left / 8;
-    pen.vga->out8(GC_DATA, 0xFF);
-    pen.vga->move_string(pen.offset, pen.offset, bytes, SX < 0);
+    pen.fill.set_mask(0xFF);
+    pen.fill.adapter().move_string(pen.offset, pen.offset, bytes, SX < 0);
     pen.offset = static_cast<std::uint16_t>(pen.offset + SX * static_cast<int>(bytes));
     left -= 8 * bytes;
   }
@@ -269,9 +263,11 @@ std::uint8_t Raster::current_bank() const {
 }
 
 void Raster::begin_drawing() {
-  adapter_.out16(GC_INDEX, color_word_);
+  // The same words, rebuilt with their index as a constant: the compiler
+  // then knows which register each one programs.
+  adapter_.out16(GC_INDEX, gc_word(GC_SET_RESET, static_cast<std::uint8_t>(color_word_ >> 8)));
   adapter_.out16(GC_INDEX, gc_word(GC_MODE, 0x00));
-  adapter_.out16(GC_INDEX, function_word_);
+  adapter_.out16(GC_INDEX, gc_word(GC_DATA_ROTATE, static_cast<std::uint8_t>(function_word_ >> 8)));
   adapter_.out16(GC_INDEX, gc_word(GC_ENABLE_SET_RESET, 0xFF));
 }
 
@@ -292,10 +288,7 @@ void Raster::draw_line(std::uint16_t x1, std::uint16_t y1, std::uint16_t x2, std
   const std::uint16_t offset = byte_address(x1, y1);
   const std::uint8_t mask = pixel_mask(x1);
   adapter_.out16(GC_INDEX, gc_word(GC_BIT_MASK, mask));
-  if (next_pattern_bit(pattern_)) {
-    adapter_.read(offset);
-    adapter_.write(offset, 0);
-  }
+  if (next_pattern_bit(pattern_)) vga::MaskedFill(adapter_, 0).update(offset);
   const unsigned patterned = pattern_ == 0xFFFF ? 0 : 27;
   pattern_ = LINE_TABLE[9 * h + 3 * v + m + patterned](adapter_, LineStart(offset, mask, dx, dy),
                                                        pattern_);
@@ -303,10 +296,7 @@ void Raster::draw_line(std::uint16_t x1, std::uint16_t y1, std::uint16_t x2, std
 
 void Raster::DRAWPIXEL(std::uint16_t HORZ, std::uint16_t VERT) {
   begin_drawing();
-  const std::uint16_t offset = byte_address(HORZ, VERT);
-  adapter_.out16(GC_INDEX, gc_word(GC_BIT_MASK, pixel_mask(HORZ)));
-  adapter_.read(offset);
-  adapter_.write(offset, 0);
+  vga::MaskedFill(adapter_, 0).plot_indexed(byte_address(HORZ, VERT), pixel_mask(HORZ));
   end_drawing();
 }
 

@@ -27,6 +27,8 @@
 
 namespace pmdc::vga {
 
+class MaskedFill;
+
 // Input Status 1 bit 3 is set during the last RETRACE_TICKS ticks of every
 // RETRACE_PERIOD_TICKS: a frame seen as a number of status polls. A tick
 // source that has not moved since the last read counts as one tick on.
@@ -183,6 +185,8 @@ class Adapter {
   void clear_port_log() { log_.clear(); }
 
  private:
+  friend class MaskedFill;  // the drawing step done straight on this state
+
   // Port decoding: which block a byte at a port belongs to. The graphics
   // controller's ports are the hot ones (bit mask changes inside lines).
   [[gnu::always_inline]] void port_write(std::uint16_t port, std::uint8_t value) {
