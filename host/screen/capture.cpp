@@ -15,126 +15,191 @@ void take_colours(const vga::Adapter& adapter, Frame& frame) {
   frame.border = vga::scale_6_to_8(adapter.dac(adapter.overscan()));
 }
 
-// Pixels unlike the background in a row, a bit a pixel with the left one
-// in the high bit, as the planes hold them.
-using RowBits = std::array<std::uint8_t, vga::BYTES_PER_LINE>;
-
-// The first byte, in memory order, that is not 0 in a word read from
-// memory, and the bits of a byte in such a word.
-int first_marked(std::uint64_t word) {
-  if constexpr (std::endian::native == std::endian::little) {
-    return std::countr_zero(word) / 8;
-  } else {
-    return std::countl_zero(word) / 8;
-  }
-}
-std::uint64_t byte_lane(int byte) {
-  if constexpr (std::endian::native == std::endian::little) {
-    return std::uint64_t{0xFF} << (8 * byte);
-  } else {
-    return std::uint64_t{0xFF} << (8 * (7 - byte));
-  }
-}
-
 // The index of the pixel at bit shift of a plane word's bytes.
 std::uint8_t index_at(vga::PlaneWord w, int shift) {
   const vga::PlaneWord bits = (w >> shift) & 0x01010101u;
   return static_cast<std::uint8_t>((bits * 0x01020408u) >> 24) & 0x0F;
 }
 
-// A block's choice, kept as its pixels are counted: the commonest index,
-// the lowest of equals (what block_choice picks from the whole count).
-class Tally {
- public:
-  bool empty() const { return best_count_ == 0; }
-  void add(std::uint8_t colour) {
-    const int n = ++count_[colour];
-    if (n > best_count_ || (n == best_count_ && colour < best_)) {
-      best_count_ = n;
-      best_ = colour;
-    }
-  }
-  std::uint8_t best() const { return best_; }
+// A bit a pixel, set where any of the word's planes has it set.
+unsigned any_plane(vga::PlaneWord w) {
+  w |= w >> 16;
+  return (w | w >> 8) & 0xFFu;
+}
 
- private:
-  std::array<int, 16> count_{};
-  int best_count_ = 0;
-  std::uint8_t best_ = 0;
-};
+// The bits set in each byte: a table, as the baseline instruction set has
+// no population count and the library's stand-in is a call.
+constexpr std::array<std::uint8_t, 256> BITS_SET = [] {
+  std::array<std::uint8_t, 256> n{};
+  for (std::size_t b = 1; b < n.size(); ++b) n[b] = static_cast<std::uint8_t>(n[b / 2] + (b & 1));
+  return n;
+}();
+
+// Four plane words, a 16-byte vector: a band's rows are folded together
+// a cache line (four vectors) at a time.
+using Words4 = vga::PlaneWord __attribute__((vector_size(16)));
+constexpr std::size_t WORDS_PER_LINE = vga::BYTES_PER_LINE;
+constexpr std::size_t WORDS_PER_FOLD = 16;
+
+Words4 load4(const vga::PlaneWord* p) {
+  Words4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// differs[b] as the bits of byte column b that differ from like in any of
+// the rows from first, rows of them.
+void fold_band(const vga::PlaneWord* first, int rows, vga::PlaneWord like,
+               vga::PlaneWord* differs) {
+  const Words4 like4 = Words4{} + like;
+  for (std::size_t b = 0; b < WORDS_PER_LINE; b += WORDS_PER_FOLD) {
+    Words4 a{}, c{}, d{}, e{};
+    const vga::PlaneWord* word = first + b;
+    for (int y = 0; y < rows; ++y, word += WORDS_PER_LINE) {
+      a |= load4(word) ^ like4;
+      c |= load4(word + 4) ^ like4;
+      d |= load4(word + 8) ^ like4;
+      e |= load4(word + 12) ^ like4;
+    }
+    std::memcpy(differs + b, &a, sizeof a);
+    std::memcpy(differs + b + 4, &c, sizeof c);
+    std::memcpy(differs + b + 8, &d, sizeof d);
+    std::memcpy(differs + b + 12, &e, sizeof e);
+  }
+}
+
+// The words of a byte column from first down rows rows against the
+// background, each run of one word once and the background's left out,
+// into runs; returns how many. Kept apart from the counting, so the walk
+// down the rows keeps its few values in registers.
+[[gnu::noinline]] std::size_t runs_down(const vga::PlaneWord* first, int rows, vga::PlaneWord like,
+                                        vga::PlaneWord* runs) {
+  std::size_t n = 0;
+  vga::PlaneWord last = 0;
+  for (const vga::PlaneWord* end = first + rows * WORDS_PER_LINE; first != end;
+       first += WORDS_PER_LINE) {
+    const vga::PlaneWord differs = *first ^ like;
+    if (differs != last && differs != 0) runs[n++] = differs;
+    last = differs;
+  }
+  return n;
+}
 
 // The planar screen shrunk around a background band by band, as the
-// frame's shrink does it, from the pixels unlike the background alone: a
-// chart is mostly background, and its planes say in a few operations which
-// eight pixels of a row are.
+// frame's shrink does it, a plane byte (eight pixels) at a time: a chart
+// is mostly background, so a band's rows are first folded into one word a
+// byte column to find the few columns with anything else. In those, the
+// colours each block holds are noted, a word repeated down the rows (a
+// vertical line) once for all its rows. A block of one colour besides the
+// background takes it; only the few that hold more (where lines cross or
+// touch text) are counted, pixel by pixel.
 class PlanarShrink {
  public:
   PlanarShrink(const vga::Adapter& adapter, std::uint8_t background, int out_width)
-      : adapter_(adapter), background_(background), tallies_(static_cast<std::size_t>(out_width)) {
-    const std::vector<Span> columns = shrink_spans(vga::SCREEN_WIDTH, out_width);
-    for (std::size_t i = 0; i < columns.size(); ++i)
-      for (int x = columns[i].first; x < columns[i].last; ++x)
-        block_of_[static_cast<std::size_t>(x)] = static_cast<std::uint16_t>(i);
-    touched_.reserve(tallies_.size());
+      : adapter_(adapter),
+        background_(background),
+        like_(vga::plane_lanes(background)),
+        seen_(static_cast<std::size_t>(out_width), background),
+        blocks_(shrink_spans(vga::SCREEN_WIDTH, out_width)) {
+    for (std::size_t x = 0, block = 0; x < vga::SCREEN_WIDTH; ++x) {
+      if (static_cast<int>(x) >= blocks_[block].last) ++block;  // blocks cover the row in order
+      // The pixels of x's byte in x's block: bits 7 - from .. 8 - to.
+      const int left = static_cast<int>(x & ~std::size_t{7});
+      const int from = std::max(blocks_[block].first, left) - left;
+      const int to = std::min(blocks_[block].last, left + 8) - left;
+      pieces_[x] = {static_cast<std::uint16_t>(block),
+                    static_cast<std::uint8_t>((0xFFu >> from) & ~(0xFFu >> to))};
+    }
+    touched_.reserve(seen_.size());
   }
 
   // The band's output pixels into out; returns how many of its pixels are
   // of the background at least (those of its columns with no mark).
   std::size_t shrink(Span rows, std::uint8_t* out) {
-    RowBits marked{};
-    for (int y = rows.first; y < rows.last; ++y) {
-      RowBits bits;
-      adapter_.read_row_unlike(y, background_, bits.data());
-      count_row(y, bits);
-      for (std::size_t b = 0; b < vga::BYTES_PER_LINE; ++b) marked[b] |= bits[b];
-    }
-    std::fill_n(out, tallies_.size(), background_);
+    const std::size_t marks = note_band(rows);
+    std::fill_n(out, seen_.size(), background_);
     for (const std::uint16_t block : touched_) {
-      out[block] = tallies_[block].best();
-      tallies_[block] = Tally();
+      out[block] = seen_[block] == MIXED ? count_block(blocks_[block], rows) : seen_[block];
+      seen_[block] = background_;
     }
     touched_.clear();
-    return unmarked(marked) * static_cast<std::size_t>(rows.last - rows.first);
+    return (vga::SCREEN_WIDTH - marks) * static_cast<std::size_t>(rows.last - rows.first);
   }
 
  private:
-  // Each pixel the row's bits mark is counted in its block; bytes without
-  // a mark are passed over eight at a time.
-  void count_row(int y, const RowBits& bits) {
-    const auto first = vga::planar_offset(0, static_cast<std::uint32_t>(y));
-    for (std::size_t k = 0; k < vga::BYTES_PER_LINE; k += sizeof(std::uint64_t)) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, bits.data() + k, sizeof word);
-      for (; word != 0; word &= ~byte_lane(first_marked(word))) {
-        const std::size_t b = k + static_cast<std::size_t>(first_marked(word));
-        count_byte(bits[b], adapter_.plane_word(static_cast<std::uint16_t>(first + b)), 8 * b);
+  struct Piece {
+    std::uint16_t block = 0;  // the output column of a pixel
+    std::uint8_t bits = 0;    // the pixels of its byte in that column
+  };
+
+  static constexpr std::uint8_t MIXED = 0x80;  // a block of two colours or more
+
+  // Notes the colours of the band's marked columns; returns how many of its
+  // pixel columns hold a mark.
+  std::size_t note_band(Span rows) {
+    const vga::PlaneWord* first = adapter_.plane_row(rows.first);
+    const int height = rows.last - rows.first;
+    std::array<vga::PlaneWord, WORDS_PER_LINE> differs;
+    fold_band(first, height, like_, differs.data());
+    std::size_t marks = 0;
+    for (std::size_t b = 0; b < WORDS_PER_LINE; b += 2) {
+      std::uint64_t pair = 0;
+      std::memcpy(&pair, differs.data() + b, sizeof pair);
+      if (pair == 0) continue;
+      for (std::size_t k = b; k < b + 2; ++k) {
+        if (differs[k] == 0) continue;
+        marks += BITS_SET[any_plane(differs[k])];
+        const std::size_t n = runs_down(first + k, height, like_, runs_.data());
+        for (std::size_t r = 0; r < n; ++r) note_word(runs_[r], k);
+      }
+    }
+    return marks;
+  }
+
+  // A word against the background in byte column b: the colours of its
+  // pixels noted in the blocks they fall in.
+  void note_word(vga::PlaneWord differs, std::size_t b) {
+    const Piece* pieces = pieces_.data() + 8 * b + 7;  // bit k: pixel 8b + 7 - k
+    for (unsigned left = any_plane(differs); left != 0;) {
+      const std::uint8_t step = index_at(differs, std::countr_zero(left));
+      const unsigned same = ~any_plane(differs ^ vga::plane_lanes(step)) & left;
+      const auto colour = static_cast<std::uint8_t>(step ^ background_);
+      left &= ~same;
+      for (unsigned rest = same; rest != 0;) {
+        const Piece& piece = *(pieces - std::countr_zero(rest));
+        rest &= ~unsigned{piece.bits};
+        std::uint8_t& seen = seen_[piece.block];
+        if (seen == colour) continue;
+        if (seen == background_) {
+          seen = colour;
+          touched_.push_back(piece.block);
+        } else {
+          seen = MIXED;
+        }
       }
     }
   }
 
-  void count_byte(unsigned marks, vga::PlaneWord w, std::size_t x) {
-    for (; marks != 0; marks &= marks - 1) {
-      const int shift = std::countr_zero(marks);
-      const std::uint16_t block = block_of_[x + 7 - static_cast<std::size_t>(shift)];
-      if (tallies_[block].empty()) touched_.push_back(block);
-      tallies_[block].add(index_at(w, shift));
-    }
-  }
-
-  static std::size_t unmarked(const RowBits& marked) {
-    std::size_t marks = 0;
-    for (std::size_t b = 0; b < vga::BYTES_PER_LINE; b += sizeof(std::uint64_t)) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, marked.data() + b, sizeof word);
-      marks += static_cast<std::size_t>(std::popcount(word));
-    }
-    return vga::SCREEN_WIDTH - marks;
+  // The choice of a block of several colours, from its pixels.
+  std::uint8_t count_block(Span columns, Span rows) const {
+    std::array<int, 16> count{};
+    for (int y = rows.first; y < rows.last; ++y)
+      for (int x = columns.first; x < columns.last; ++x) {
+        const std::uint8_t colour = adapter_.pixel(x, y);
+        if (colour != background_) ++count[colour];
+      }
+    return block_choice(count, background_);
   }
 
   const vga::Adapter& adapter_;
   std::uint8_t background_;
-  std::array<std::uint16_t, vga::SCREEN_WIDTH> block_of_{};  // the output column of each x
-  std::vector<Tally> tallies_;                               // the band's, one a block
-  std::vector<std::uint16_t> touched_;                       // the blocks counted in the band
+  vga::PlaneWord like_;                            // the background's plane bytes
+  std::array<Piece, vga::SCREEN_WIDTH> pieces_{};  // by pixel column
+  // Each block's colour in the band: the background while none is seen.
+  std::vector<std::uint8_t> seen_;
+  std::vector<Span> blocks_;                             // the output columns' pixel columns
+  std::vector<std::uint16_t> touched_;                   // the blocks seen in the band
+  std::array<vga::PlaneWord, vga::SCREEN_HEIGHT> runs_;  // a column's words, down its band
 };
 
 // out as the planar screen shrunk around the given background; returns

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,15 +89,38 @@ std::string colour_code(bool foreground, vga::Rgb8 c, CellColours colours) {
   return out;
 }
 
-// The codes of the frame's sixteen colours, made once for all its cells.
-struct ColourCodes {
-  std::array<std::string, 16> foreground, background;
-  ColourCodes(const std::array<vga::Rgb8, 16>& palette, CellColours colours) {
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-      foreground[i] = colour_code(true, palette[i], colours);
-      background[i] = colour_code(false, palette[i], colours);
-    }
+// Room a piece is copied from: a copy of a fixed size is a move or two,
+// shorter than a loop over its bytes or a call to copy them.
+constexpr std::size_t PIECE_ROOM = 24;
+struct Piece {
+  std::array<char, PIECE_ROOM> bytes{};
+  std::size_t size = 0;
+};
+
+Piece piece_of(std::string_view bytes) {
+  Piece piece;
+  std::copy(bytes.begin(), bytes.end(), piece.bytes.begin());
+  piece.size = bytes.size();
+  return piece;
+}
+
+// The codes of the frame's colours, each made when first needed: a chart
+// shows a few of its sixteen.
+class ColourCodes {
+ public:
+  ColourCodes(const std::array<vga::Rgb8, 16>& palette, CellColours colours)
+      : palette_(palette), colours_(colours) {}
+  const Piece& foreground(std::size_t i) { return code(true, i, foreground_[i]); }
+  const Piece& background(std::size_t i) { return code(false, i, background_[i]); }
+
+ private:
+  const Piece& code(bool foreground, std::size_t i, Piece& made) {
+    if (made.size == 0) made = piece_of(colour_code(foreground, palette_[i], colours_));
+    return made;
   }
+  const std::array<vga::Rgb8, 16>& palette_;
+  CellColours colours_;
+  std::array<Piece, 16> foreground_, background_;
 };
 
 // Each index's shade: the first index of the same colour, so that a
@@ -121,12 +145,15 @@ constexpr std::size_t MAX_CELL_BYTES = 2 * 19 + 3;
 // A cursor move's bytes at most: "\x1b[" and two numbers of an int, ';', 'H'.
 constexpr std::size_t MAX_MOVE_BYTES = 2 + 2 * 11 + 2;
 
-// Bytes put one after another into room made for them beforehand: a
-// chart's rows are thousands of short pieces.
+// Bytes put one after another into room made for them beforehand, with
+// PIECE_ROOM bytes to spare at its end: a chart's rows are thousands of
+// short pieces.
 struct RowWriter {
   char* at;
-  // A byte at a time: the pieces are a few bytes long, shorter than a
-  // call to copy them would be.
+  void operator()(const Piece& piece) {
+    std::memcpy(at, piece.bytes.data(), PIECE_ROOM);
+    at += piece.size;
+  }
   void operator()(std::string_view bytes) {
     for (const char c : bytes) *at++ = c;
   }
@@ -140,11 +167,7 @@ struct CellPaint {
 
 // The cell's commonest index is its background, the next its foreground; a
 // third colour takes whichever of the two is nearer.
-CellPaint paint_cell(const Frame& small, int x, int y) {
-  const std::array<std::uint8_t, 4> px = {small.at(x, y), small.at(x + 1, y), small.at(x, y + 1),
-                                          small.at(x + 1, y + 1)};
-  // Most cells are of one colour: blank, in that colour.
-  if (px[0] == px[1] && px[0] == px[2] && px[0] == px[3]) return {px[0], px[0], 0};
+CellPaint paint_cell(const Frame& small, const std::array<std::uint8_t, 4>& px) {
   std::array<int, 16> count{};
   for (std::uint8_t p : px) ++count[p & 15];
   CellPaint cell;
@@ -165,6 +188,16 @@ CellPaint paint_cell(const Frame& small, int x, int y) {
 }
 
 }  // namespace
+
+// The quadrant characters as pieces, made once.
+const std::array<Piece, 16>& quadrant_pieces() {
+  static const std::array<Piece, 16> pieces = [] {
+    std::array<Piece, 16> made;
+    for (std::size_t i = 0; i < made.size(); ++i) made[i] = piece_of(QUADRANTS[i]);
+    return made;
+  }();
+  return pieces;
+}
 
 std::string_view quadrant(int pattern) {
   return QUADRANTS.at(static_cast<std::size_t>(pattern & 15));
@@ -211,11 +244,14 @@ std::vector<std::string> render_cell_rows(const Picture& picture, int columns, i
   const CellFit fit = fit_cells(picture.width(), picture.height(), columns, rows);
   if (fit.width == 0) return {};
   const Frame small = picture.shrunk(2 * fit.width, fit.height);
-  const ColourCodes codes(small.palette, colours);
+  ColourCodes codes(small.palette, colours);
   const std::array<std::uint8_t, 16> shade = same_shades(small.palette);
+  const std::array<Piece, 16>& quadrants = quadrant_pieces();
   std::vector<std::string> lines;
   // One room for every row, made once: the cursor move, the cells, the reset.
-  std::string room(MAX_MOVE_BYTES + MAX_CELL_BYTES * static_cast<std::size_t>(fit.width) + 4, ' ');
+  std::string room(
+      MAX_MOVE_BYTES + MAX_CELL_BYTES * static_cast<std::size_t>(fit.width) + 4 + PIECE_ROOM, ' ');
+  const auto width = static_cast<std::size_t>(small.width);
   for (int row = 0; row < fit.height / 2; ++row) {
     RowWriter write{room.data()};
     write("\x1b[");
@@ -225,18 +261,24 @@ std::vector<std::string> render_cell_rows(const Picture& picture, int columns, i
     write("H");
     constexpr int NONE = -1;  // no colour set yet on this row
     int fg = NONE, bg = NONE;
-    for (int x = 0; x < fit.width; ++x) {
-      const CellPaint cell = paint_cell(small, 2 * x, 2 * row);
+    const std::uint8_t* top = small.index.data() + static_cast<std::size_t>(2 * row) * width;
+    const std::uint8_t* bottom = top + width;
+    for (std::size_t x = 0; x < width; x += 2) {
+      const std::array<std::uint8_t, 4> px = {top[x], top[x + 1], bottom[x], bottom[x + 1]};
+      // Most cells are of one colour: blank, in that colour.
+      const CellPaint cell = px[0] == px[1] && px[0] == px[2] && px[0] == px[3]
+                                 ? CellPaint{px[0], px[0], 0}
+                                 : paint_cell(small, px);
       // A blank shows only its background: the foreground stays as it was.
       if (cell.pattern != 0 && shade[cell.fg & 15] != fg) {
-        write(codes.foreground[cell.fg & 15]);
+        write(codes.foreground(cell.fg & 15));
         fg = shade[cell.fg & 15];
       }
       if (shade[cell.bg & 15] != bg) {
-        write(codes.background[cell.bg & 15]);
+        write(codes.background(cell.bg & 15));
         bg = shade[cell.bg & 15];
       }
-      write(quadrant(cell.pattern));
+      write(quadrants[static_cast<std::size_t>(cell.pattern)]);
     }
     write("\x1b[0m");
     lines.emplace_back(room.data(), static_cast<std::size_t>(write.at - room.data()));

@@ -170,6 +170,12 @@ class Adapter {
   // pixel (x, y + r) has a colour index other than 0. What a print head of
   // eight dots fires, turned from rows into columns on whole words.
   void read_columns_lit(int y, std::uint8_t* out) const;
+  // Row y of a planar mode as its BYTES_PER_LINE plane words, left to right,
+  // where they lie: a reader that walks many rows a few bytes at a time
+  // (the terminal's shrink) takes them without a copy.
+  const PlaneWord* plane_row(int y) const {
+    return planes_.get() + planar_offset(0, static_cast<std::uint32_t>(y));
+  }
   // What colour index c shows: attribute palette, then DAC, 6 bits scaled
   // to 8 as v*255/63 rounded. (256-colour mode: the DAC entry itself.)
   Rgb8 shown_color(int index) const;
