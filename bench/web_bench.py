@@ -8,10 +8,14 @@ the canvas (and to the frame after it, the page laid out and painted), over
 fresh loads with the example motor in the fragment, of pmdc.html from
 file:// and of hosted/pmdc.html from a server on the loopback address; the
 baseline is the same navigation to an empty page beside each, timed in the
-same run; of the load, the part to the core module compiled and made, the
-rest being the first motor solved and drawn. Redraw: one value changed,
-the fields read, the motor solved, the chart drawn and put on the canvas.
-Size: each file as gzip -9 sends it.
+same run; of the load, the part to the core module compiled and made, and
+the part from there to the first motor solved and drawn. Each load is in a
+new tab, as a user opens a link or the file: Chromium gives it a renderer
+of its own, which has compiled none of the module's functions yet. A load
+again in the same tab, as a reload is, may reuse the renderer and the code
+it compiled (from file:// it does), and is shown apart. Redraw: one value
+changed, the fields read, the motor solved, the chart drawn and put on the
+canvas. Size: each file as gzip -9 sends it.
 """
 import datetime
 import gzip
@@ -46,20 +50,34 @@ def mark(driver, name):
     return driver.execute_script(f"return performance.getEntriesByName('{name}')[0].startTime")
 
 
-def first_chart(driver, page, empty, loads):
-    first, frame, baseline, module = [], [], [], []
+# The next load in a new tab, the old one closed.
+def new_tab(driver):
+    old = driver.current_window_handle
+    driver.switch_to.new_window("tab")
+    tab = driver.current_window_handle
+    driver.switch_to.window(old)
+    driver.close()
+    driver.switch_to.window(tab)
+
+
+def first_chart(driver, page, empty, loads, same_tab=False):
+    first, frame, baseline, module, drawing = [], [], [], [], []
     for _ in range(loads):
-        driver.get("about:blank")
-        driver.get(empty)
-        baseline.append(wait_for(driver, "const m = performance.getEntriesByName('done')[0];"
-                                         "return m && m.startTime"))
-        driver.get("about:blank")
-        driver.get(page + "#VS=12&KE=5&FS=2&FD=0.5&RC=2")
+        for url in (empty, page + "#VS=12&KE=5&FS=2&FD=0.5&RC=2"):
+            if same_tab:
+                driver.get("about:blank")
+            else:
+                new_tab(driver)
+            driver.get(url)
+            if url == empty:
+                baseline.append(wait_for(driver, "const m = performance.getEntriesByName('done')[0];"
+                                                 "return m && m.startTime"))
         frame.append(wait_for(driver, "const m = performance.getEntriesByName('pmdc-first-frame')[0];"
                                       "return m && m.startTime"))
         first.append(mark(driver, "pmdc-first-chart"))
         module.append(mark(driver, "pmdc-module-ready"))
-    return [statistics.median(v) for v in (first, baseline, frame, module)]
+        drawing.append(first[-1] - module[-1])
+    return [statistics.median(v) for v in (first, baseline, frame, module, drawing)]
 
 
 # A user's first visit: the first navigation of a new browser, which has
@@ -93,6 +111,8 @@ def main():
         redraw = []
         try:
             single = first_chart(driver, (BUILD / "pmdc.html").as_uri(), empty.as_uri(), LOADS)
+            single_again = first_chart(driver, (BUILD / "pmdc.html").as_uri(), empty.as_uri(), LOADS,
+                                       same_tab=True)
             root = f"http://127.0.0.1:{server.server_address[1]}/"
             hosted = first_chart(driver, root + "pmdc.html", root + "empty.html", LOADS)
             for i in range(LOADS * 4):
@@ -123,17 +143,21 @@ def main():
         "",
         f"Written by `bench/web_bench.py` ({datetime.date.today()}, {version}, headless, "
         f"{os.cpu_count()} cores, load average {os.getloadavg()[0]:.1f} at the end); medians of "
-        f"{LOADS} fresh loads each in one browser, {COLD} first loads each in a browser of its "
+        f"{LOADS} fresh loads each in a new tab of one browser, {COLD} first loads each in a browser of its "
         f"own, and {len(redraw)} redraws.",
         "",
         "| measure | median | aim |",
         "| --- | --- | --- |",
         f"| load to the first chart, pmdc.html from file:// | {single[0]:.1f} ms | 30 ms |",
         f"| of it, the load to the core module compiled and made | {single[3]:.1f} ms | |",
+        f"| of it, from the module made to the first chart drawn | {single[4]:.1f} ms | |",
         f"| load to the frame after the first chart, painted | {single[2]:.1f} ms | |",
         f"| an empty page from file://, the baseline | {single[1]:.1f} ms | |",
+        f"| load to the first chart, pmdc.html from file:// again in the same tab | {single_again[0]:.1f} ms | |",
+        f"| of it, from the module made to the first chart drawn | {single_again[4]:.1f} ms | |",
         f"| load to the first chart, hosted/ from a server on 127.0.0.1 | {hosted[0]:.1f} ms | 30 ms |",
         f"| of it, the load to the core module compiled and made | {hosted[3]:.1f} ms | |",
+        f"| of it, from the module made to the first chart drawn | {hosted[4]:.1f} ms | |",
         f"| load to the frame after the first chart, painted | {hosted[2]:.1f} ms | |",
         f"| an empty page from that server, the baseline | {hosted[1]:.1f} ms | |",
         f"| first load in a new browser to the first chart, pmdc.html from file:// | {single_cold[0]:.1f} ms | |",

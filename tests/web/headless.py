@@ -38,6 +38,9 @@ def chromium(profile, *flags):
 def serve(folder):
     """The folder from a server on the loopback address, for the caller's life."""
     class Handler(http.server.SimpleHTTPRequestHandler):
+        # Connections kept open between requests, as a static host keeps
+        # them: the page's three files need no new connection each.
+        protocol_version = "HTTP/1.1"
         # .wasm as such, so that the browser compiles it as it streams in.
         extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                           ".wasm": "application/wasm"}
