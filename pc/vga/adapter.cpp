@@ -70,8 +70,10 @@ constexpr std::array<std::uint64_t, 256> SPREAD_BITS = [] {
 // A plane word's eight pixels as a PNG's 4-bit row: pixel i (bit 7 - i of
 // each plane byte) to nibble i, the first pixel in the high nibble of the
 // lowest byte, plane p in bit p of its nibble. A permutation of the bits:
-// four swaps move bit 8p + k to 4k + p, reversing the bytes puts the
-// pixels in order. Applied to four words at once as well.
+// bit 8p + 7 - i goes to 8 (i >> 1) + 4 (1 - (i & 1)) + p, which moves the
+// five bits of a bit's place round a cycle (0 to 2 to 4 to 1 to 3 to 0,
+// two of them turned over on the way): four swaps of two of those bits,
+// two of them across the other diagonal. Applied to four words at once.
 template <class W>
 W exchange_bits(W x, int distance, PlaneWord mask) {
   const W t = ((x >> distance) ^ x) & mask;
@@ -79,11 +81,10 @@ W exchange_bits(W x, int distance, PlaneWord mask) {
 }
 template <class W>
 W nibble_pixels(W x) {
-  x = exchange_bits(x, 1, 0x22222222u);
-  x = exchange_bits(x, 2, 0x0C0C0C0Cu);
-  x = exchange_bits(x, 7, 0x00AA00AAu);
-  x = exchange_bits(x, 14, 0x0000CCCCu);
-  return (x << 24) | ((x << 8) & 0x00FF0000u) | ((x >> 8) & 0x0000FF00u) | (x >> 24);
+  x = exchange_bits(x, 3, 0x0A0A0A0Au);     // place bits 0 and 2
+  x = exchange_bits(x, 17, 0x00005555u);    // 0 and 4, both turned over
+  x = exchange_bits(x, 3, 0x11111111u);     // 0 and 1, both turned over
+  return exchange_bits(x, 7, 0x00AA00AAu);  // 0 and 3
 }
 
 // The eight-line read: sixteen plane bytes of each of eight lines at a
