@@ -49,13 +49,30 @@ constexpr std::array<vga::Rgb6, 16> DEFAULT_COLORS = {{
     {63, 63, 63},
 }};
 
-void gc(vga::Adapter& adapter, std::uint8_t index, std::uint8_t value) {
+// Inline, so that each call's constant index picks its register at compile time.
+[[gnu::always_inline]] inline void gc(vga::Adapter& adapter, std::uint8_t index,
+                                      std::uint8_t value) {
   adapter.out16(vga::GC_INDEX, vga::index_value(index, value));
 }
 
 // Floor division, so cells left of the screen land in negative byte columns.
 int floor_div8(int v) {
   return v >= 0 ? v / 8 : -((-v + 7) / 8);
+}
+
+// A glyph whose cell lies wholly on the screen: no row or byte to clip. Row
+// by row, the left byte's part of the row, then the right byte's, as the
+// clipping loop visits them.
+[[gnu::always_inline]] inline void glyph_inside(vga::MaskedFill& fill, const std::uint8_t* rows,
+                                                std::uint16_t offset, int shift) {
+  for (int r = 0; r < font8x8::GLYPH_ROWS; ++r) {
+    const unsigned spread = static_cast<unsigned>(rows[r]) << (8 - shift);
+    if (const auto left = static_cast<std::uint8_t>(spread >> 8); left != 0)
+      fill.plot_indexed(offset, left);
+    if (const auto right = static_cast<std::uint8_t>(spread); right != 0)
+      fill.plot_indexed(static_cast<std::uint16_t>(offset + 1), right);
+    offset = static_cast<std::uint16_t>(offset + BYTES_PER_LINE);
+  }
 }
 
 }  // namespace
@@ -146,6 +163,13 @@ void Bgi::draw_glyph(int cell_x, int cell_y, unsigned char ch) {
   const int left_byte = floor_div8(cell_x);
   const int shift = cell_x - 8 * left_byte;
   vga::MaskedFill fill(adapter_, 0xFF);
+  const int last_byte = left_byte + (shift != 0 ? 1 : 0);
+  if (left_byte >= 0 && last_byte < BYTES_PER_LINE && cell_y >= 0 &&
+      cell_y + font8x8::GLYPH_ROWS <= SCREEN_HEIGHT) {
+    glyph_inside(fill, rows, static_cast<std::uint16_t>(cell_y * BYTES_PER_LINE + left_byte),
+                 shift);
+    return;
+  }
   for (int r = 0; r < font8x8::GLYPH_ROWS; ++r) {
     const int py = cell_y + r;
     if (rows[r] == 0 || py < 0 || py >= SCREEN_HEIGHT) continue;
