@@ -11,15 +11,7 @@
 
 namespace pmdc {
 
-std::uint16_t round_to_word(Extended value) {
-  if (!extended_isfinite(value)) return 0;
-  // rintl rounds ties to even in the default mode, and is one instruction
-  // where nearbyintl saves and restores the whole floating-point state: it
-  // runs for every end point of every curve segment.
-  const Extended whole = extended_rint(value);
-  if (extended_fabs(whole) < 0x1p62L) {
-    return static_cast<std::uint16_t>(static_cast<std::int64_t>(whole));  // modulo 65536
-  }
+std::uint16_t low_word_of_wide(Extended whole) {
   Extended low = extended_fmod(whole, 65536.0L);
   if (low < 0) low = low + 65536.0L;
   return static_cast<std::uint16_t>(low);

@@ -40,9 +40,22 @@ struct CHARTCONTEXT {
   std::uint16_t STEPS = 0;  // sampling steps from MINAMPS to MAXAMPS
 };
 
+// A whole number beyond the 64-bit range, to its low 16 bits.
+std::uint16_t low_word_of_wide(Extended whole);
+
 // A real to a word as the machine stores it: nearest integer, an exact half
 // to the even neighbour, then the low 16 bits. NaN and infinity give 0.
-std::uint16_t round_to_word(Extended value);
+// Inline: it runs for every end point of every curve segment.
+inline std::uint16_t round_to_word(Extended value) {
+  if (!extended_isfinite(value)) return 0;
+  // rintl rounds ties to even in the default mode, and is one instruction
+  // where nearbyintl saves and restores the whole floating-point state.
+  const Extended whole = extended_rint(value);
+  if (extended_fabs(whole) < 0x1p62L) {
+    return static_cast<std::uint16_t>(static_cast<std::int64_t>(whole));  // modulo 65536
+  }
+  return low_word_of_wide(whole);
+}
 
 // Leaves 1 <= N < 10 with the input = N * 10^(E + 1). A value that is not
 // a positive number (0, negative, NaN) is scaled as 1 and +infinity as the
