@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pmdc {
@@ -208,6 +210,37 @@ TEST(BgiOutTextXY, clips_at_the_screen_edges_without_wrapping) {
     std::sort(expected.begin(), expected.end());
     std::sort(lit.begin(), lit.end());
     EXPECT_EQ(lit, expected);
+  }
+}
+
+// One Bit Mask write per glyph byte, in the order of the glyph's rows and,
+// within a row, the left byte first: what the drawn pixels give, grouped so.
+TEST(BgiOutTextXY, each_glyph_byte_gets_its_bit_mask_row_by_row_left_byte_first) {
+  struct Case {
+    const char* name;
+    int x, y;
+  };
+  for (const Case& c : {Case{"byte aligned", 16, 10}, Case{"straddling two bytes", 21, 100},
+                        Case{"left edge", -3, 100}, Case{"bottom edge", 203, 477}}) {
+    SCOPED_TRACE(c.name);
+    Graphics g;
+    ASSERT_EQ(g.open(), grOk);
+    g.adapter.record_ports(true);
+    g.bgi.OutTextXY(static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y), "L");
+    g.adapter.record_ports(false);
+    std::map<std::pair<int, int>, int> masks;  // (row, byte) in that order
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (g.adapter.pixel(x, y) != 0) masks[{y, x / 8}] |= 0x80 >> (x % 8);
+    std::vector<int> expected, written;
+    for (const auto& [at, mask] : masks) expected.push_back(mask);
+    for (const auto& a : g.adapter.port_log())
+      if (a.kind == vga::PortAccess::Kind::out16 && a.port == vga::GC_INDEX &&
+          (a.value & 0xFF) == vga::GC_BIT_MASK)
+        written.push_back(a.value >> 8);
+    ASSERT_FALSE(written.empty());
+    written.pop_back();  // the default put back at the end
+    EXPECT_EQ(written, expected);
   }
 }
 
