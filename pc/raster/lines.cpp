@@ -265,17 +265,17 @@ std::uint8_t Raster::current_bank() const {
 void Raster::begin_drawing() {
   // The same words, rebuilt with their index as a constant: the compiler
   // then knows which register each one programs.
-  adapter_.out16(GC_INDEX, gc_word(GC_SET_RESET, static_cast<std::uint8_t>(color_word_ >> 8)));
-  adapter_.out16(GC_INDEX, gc_word(GC_MODE, 0x00));
-  adapter_.out16(GC_INDEX, gc_word(GC_DATA_ROTATE, static_cast<std::uint8_t>(function_word_ >> 8)));
-  adapter_.out16(GC_INDEX, gc_word(GC_ENABLE_SET_RESET, 0xFF));
+  adapter_.out16_each(
+      GC_INDEX, std::array{gc_word(GC_SET_RESET, static_cast<std::uint8_t>(color_word_ >> 8)),
+                           gc_word(GC_MODE, 0x00),
+                           gc_word(GC_DATA_ROTATE, static_cast<std::uint8_t>(function_word_ >> 8)),
+                           gc_word(GC_ENABLE_SET_RESET, 0xFF)});
 }
 
 void Raster::end_drawing() {
-  adapter_.out16(GC_INDEX, gc_word(GC_BIT_MASK, 0xFF));
-  adapter_.out16(GC_INDEX, gc_word(GC_MODE, 0x00));
-  adapter_.out16(GC_INDEX, gc_word(GC_DATA_ROTATE, 0x00));
-  adapter_.out16(GC_INDEX, gc_word(GC_ENABLE_SET_RESET, 0x00));
+  adapter_.out16_each(
+      GC_INDEX, std::array{gc_word(GC_BIT_MASK, 0xFF), gc_word(GC_MODE, 0x00),
+                           gc_word(GC_DATA_ROTATE, 0x00), gc_word(GC_ENABLE_SET_RESET, 0x00)});
 }
 
 void Raster::draw_line(std::uint16_t x1, std::uint16_t y1, std::uint16_t x2, std::uint16_t y2,

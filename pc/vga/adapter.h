@@ -63,6 +63,20 @@ class Adapter {
     port_write(port, static_cast<std::uint8_t>(value));
     port_write(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(value >> 8));
   }
+  // out16 of each value in turn, the log tested once for them all: with
+  // constant indexes the whole sequence folds into the registers' stores.
+  template <std::size_t N>
+  [[gnu::always_inline]] void out16_each(std::uint16_t port,
+                                         const std::array<std::uint16_t, N>& values) {
+    if (recording_) [[unlikely]] {
+      for (const std::uint16_t v : values) out16(port, v);
+      return;
+    }
+    for (const std::uint16_t v : values) {
+      port_write(port, static_cast<std::uint8_t>(v));
+      port_write(static_cast<std::uint16_t>(port + 1), static_cast<std::uint8_t>(v >> 8));
+    }
+  }
   std::uint8_t in8(std::uint16_t port);
 
   // loads the latches (planar modes)
