@@ -135,7 +135,8 @@ TEST(MaskedFill, steps_equal_the_single_accesses_over_random_registers) {
 }
 
 // A chart's kinds of figure on a screen of noise: lines in every direction,
-// solid and patterned, frames, rectangles, points and text at odd places.
+// solid and patterned, in every pixel function, frames, rectangles, points
+// and text at odd places.
 void draw_figures(Adapter& vga, std::uint32_t seed) {
   std::mt19937 rng(seed);
   auto noise = [&] {
@@ -153,6 +154,8 @@ void draw_figures(Adapter& vga, std::uint32_t seed) {
   for (int k = 0; k < 400; ++k) {
     raster.SETPIXELCOLOR(static_cast<std::uint8_t>(rng() % 16));
     raster.SETBITPATTERN(k % 3 == 0 ? static_cast<std::uint16_t>(rng()) : 0xFFFF);
+    // Mostly replace, as a chart draws; the other functions take the single accesses.
+    raster.SETPIXELFUNCT(static_cast<std::uint8_t>(k % 4 == 0 ? rng() % 4 : 0));
     if (k == 200) {  // the library's mode set in the middle, as a chart starts
       bgi.InitGraph(driver, mode, "");
       ASSERT_EQ(bgi.GraphResult(), pmdc::grOk);
