@@ -1,13 +1,13 @@
 #include "app/library_hand_over.h"
 
 #include <limits.h>
-#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "app/version.h"
 #include "common/environment.h"
+#include "host/run_time_library.h"
 
 namespace pmdc {
 
@@ -40,8 +40,8 @@ bool may_load_libraries(const Settings& settings) {
 }
 
 void hand_over_where_libraries_load(char** argv) {
-  // A process the loader started has it at hand for the libraries itself.
-  if (::getauxval(AT_BASE) != 0) return;
+  // A program the loader links has it at hand for the libraries itself.
+  if (!linked_statically()) return;
   const Result<Settings> settings = settings_from_environment();
   // A refused setting is reported the same way here.
   if (!settings || !may_load_libraries(*settings)) return;

@@ -3,13 +3,31 @@
 #pragma once
 
 #include <dlfcn.h>
-#include <sys/auxv.h>
+#include <elf.h>
+#include <link.h>
 
+#include <cstddef>
 #include <string>
 
 #include "common/result.h"
 
 namespace pmdc {
+
+// Whether the program was linked without the dynamic loader: its headers
+// name no interpreter. (However it was started: a dynamically linked one
+// run through the loader by hand still names it.)
+inline bool linked_statically() {
+  bool interpreter = false;
+  ::dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* found) {
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          if (info->dlpi_phdr[i].p_type == PT_INTERP) *static_cast<bool*>(found) = true;
+        }
+        return 1;  // the program itself comes first: nothing after it
+      },
+      &interpreter);
+  return !interpreter;
+}
 
 // One library's functions looked up by name. Never closed: the libraries
 // keep state for the life of the process.
@@ -25,7 +43,7 @@ class RunTimeLibrary {
   Status open() {
     // A statically linked process has no loader to share with a library:
     // the C library loaded beside its own would be a second one.
-    if (::getauxval(AT_BASE) == 0) {
+    if (linked_statically()) {
       return Failure{"cannot load " + what_ + " (" + soname_ +
                      ": this pmdc is linked statically and its dynamically linked companion "
                      "was not found)"};

@@ -2,7 +2,9 @@
 // that may load a library is the companion's, byte for byte; any other
 // stays in the process the loader never started; and without the companion
 // a library is refused with the reason.
+#include <elf.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <filesystem>
 #include <map>
@@ -14,12 +16,10 @@
 namespace pmdc::testing {
 namespace {
 
-#ifdef PMDC_DYNAMIC_PROGRAM
-
 namespace fs = std::filesystem;
 using Env = std::map<std::string, std::string>;
 
-const std::string DEMO = source_path("examples/demo.dat");
+const std::string DEMO_MOTOR = source_path("examples/demo.dat");
 
 // No display server unless a case names one.
 Env with(const Env& env) {
@@ -28,10 +28,12 @@ Env with(const Env& env) {
   return all;
 }
 
+#ifdef PMDC_DYNAMIC_PROGRAM
+
 ProgramOutcome run_in(const TempDir& dir, const std::string& program, const Env& env,
                       const std::string& key) {
   ProgramRequest request;
-  request.args = {DEMO};
+  request.args = {DEMO_MOTOR};
   request.input = key;
   request.env = with(env);
   request.cwd = dir.path();
@@ -132,11 +134,47 @@ TEST(LibraryHandOver, without_the_companion_a_library_is_refused_with_the_reason
       << window.err;
 }
 
-#else
-TEST(LibraryHandOver, needs_the_statically_linked_build) {
-  GTEST_SKIP() << "this build links pmdc dynamically";
-}
 #endif
+
+// The dynamic loader this test program was started by, from its headers.
+std::string own_interpreter() {
+  std::string path;
+  ::dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* out) {
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const auto& header = info->dlpi_phdr[i];
+          if (header.p_type == PT_INTERP) {
+            *static_cast<std::string*>(out) =
+                reinterpret_cast<const char*>(info->dlpi_addr + header.p_vaddr);
+          }
+        }
+        return 1;
+      },
+      &path);
+  return path;
+}
+
+// Started through the loader by hand, a dynamically linked pmdc is still
+// one that loads its libraries itself.
+TEST(LibraryHandOver, the_loader_run_by_hand_still_loads_libraries) {
+#ifdef PMDC_DYNAMIC_PROGRAM
+  const std::string dynamic = PMDC_DYNAMIC_PROGRAM;
+#else
+  const std::string dynamic = program_path();
+#endif
+  const std::string loader = own_interpreter();
+  ASSERT_FALSE(loader.empty());
+  TempDir dir;
+  ProgramRequest request;
+  request.program = loader;
+  request.args = {dynamic, DEMO_MOTOR};
+  request.input = "p";
+  request.env = with({{"PMDC_PRINTER", "chart.pdf"}});
+  request.cwd = dir.path();
+  const ProgramOutcome outcome = run_program(request);
+  EXPECT_EQ(outcome.code, 0) << outcome.out << outcome.err;
+  EXPECT_EQ(dir.read("chart.pdf").substr(0, 5), "%PDF-");
+}
 
 }  // namespace
 }  // namespace pmdc::testing
