@@ -39,7 +39,7 @@ constexpr std::array<std::uint8_t, 256> BITS_SET = [] {
 // a cache line (four vectors) at a time.
 using Words4 = vga::PlaneWord __attribute__((vector_size(16)));
 constexpr std::size_t WORDS_PER_LINE = vga::BYTES_PER_LINE;
-constexpr std::size_t WORDS_PER_FOLD = 16;
+constexpr std::size_t WORDS_PER_FOLD = 16;  // a cache line of them
 
 Words4 load4(const vga::PlaneWord* p) {
   Words4 v;
@@ -68,6 +68,34 @@ void fold_band(const vga::PlaneWord* first, int rows, vga::PlaneWord like,
   }
 }
 
+// Down the rows from first, four byte columns at once: in differ, the
+// plane bits that differ from like in any row; in agree, those that agree
+// in a pixel that differs in another plane. A column whose pixels unlike
+// the background are all of one colour has no plane in both: every such
+// pixel differs in the same planes.
+void fold_colours(const vga::PlaneWord* first, int rows, vga::PlaneWord like, Words4& differ,
+                  Words4& agree) {
+  const Words4 like4 = Words4{} + like;
+  Words4 d{}, a{};
+  for (int y = 0; y < rows; ++y, first += WORDS_PER_LINE) {
+    const Words4 w = load4(first) ^ like4;
+    Words4 marks = w | w >> 16;
+    marks = (marks | marks >> 8) & 0xFF;
+    marks |= marks << 8;
+    marks |= marks << 16;  // a pixel unlike the background, in every plane
+    d |= w;
+    a |= marks ^ w;
+  }
+  differ = d;
+  agree = a;
+}
+
+// A bit a plane whose byte in w is not 0.
+unsigned planes_set(vga::PlaneWord w) {
+  const vga::PlaneWord set = (((w & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | w) & 0x80808080u;
+  return index_at(set, 7);
+}
+
 // The words of a byte column from first down rows rows against the
 // background, each run of one word once and the background's left out,
 // into runs; returns how many. Kept apart from the counting, so the walk
@@ -86,13 +114,15 @@ void fold_band(const vga::PlaneWord* first, int rows, vga::PlaneWord like,
 }
 
 // The planar screen shrunk around a background band by band, as the
-// frame's shrink does it, a plane byte (eight pixels) at a time: a chart
-// is mostly background, so a band's rows are first folded into one word a
-// byte column to find the few columns with anything else. In those, the
-// colours each block holds are noted, a word repeated down the rows (a
-// vertical line) once for all its rows. A block of one colour besides the
-// background takes it; only the few that hold more (where lines cross or
-// touch text) are counted, pixel by pixel.
+// frame's shrink does it, a plane byte (eight pixels) at a time. A band's
+// rows are folded into one word a byte column that tells which pixels
+// hold anything but the background and whether all of those are of one
+// colour, as most are in a chart (a line, a piece of text). The colours
+// each block holds are noted, from that word or, in the few columns of
+// several colours, from each word down the rows (a word repeated, as a
+// vertical line's, once). A block of one colour besides the background
+// takes it; only the few that hold more (where lines cross or touch text)
+// are counted, pixel by pixel.
 class PlanarShrink {
  public:
   PlanarShrink(const vga::Adapter& adapter, std::uint8_t background, int out_width)
@@ -142,15 +172,23 @@ class PlanarShrink {
     std::array<vga::PlaneWord, WORDS_PER_LINE> differs;
     fold_band(first, height, like_, differs.data());
     std::size_t marks = 0;
-    for (std::size_t b = 0; b < WORDS_PER_LINE; b += 2) {
-      std::uint64_t pair = 0;
-      std::memcpy(&pair, differs.data() + b, sizeof pair);
-      if (pair == 0) continue;
-      for (std::size_t k = b; k < b + 2; ++k) {
-        if (differs[k] == 0) continue;
-        marks += BITS_SET[any_plane(differs[k])];
-        const std::size_t n = runs_down(first + k, height, like_, runs_.data());
-        for (std::size_t r = 0; r < n; ++r) note_word(runs_[r], k);
+    for (std::size_t b = 0; b < WORDS_PER_LINE; b += 4) {
+      std::array<std::uint64_t, 2> halves;
+      std::memcpy(halves.data(), differs.data() + b, sizeof halves);
+      if ((halves[0] | halves[1]) == 0) continue;
+      Words4 differ, agree;
+      fold_colours(first + b, height, like_, differ, agree);
+      for (std::size_t i = 0; i < 4; ++i) {
+        if (differ[i] == 0) continue;
+        const unsigned pixels = any_plane(differ[i]);
+        marks += BITS_SET[pixels];
+        const unsigned planes = planes_set(differ[i]);
+        if ((planes & planes_set(agree[i])) == 0) {
+          note_pixels(pixels, b + i, static_cast<std::uint8_t>(planes ^ background_));
+          continue;
+        }
+        const std::size_t n = runs_down(first + b + i, height, like_, runs_.data());
+        for (std::size_t r = 0; r < n; ++r) note_word(runs_[r], b + i);
       }
     }
     return marks;
@@ -159,23 +197,28 @@ class PlanarShrink {
   // A word against the background in byte column b: the colours of its
   // pixels noted in the blocks they fall in.
   void note_word(vga::PlaneWord differs, std::size_t b) {
-    const Piece* pieces = pieces_.data() + 8 * b + 7;  // bit k: pixel 8b + 7 - k
     for (unsigned left = any_plane(differs); left != 0;) {
       const std::uint8_t step = index_at(differs, std::countr_zero(left));
       const unsigned same = ~any_plane(differs ^ vga::plane_lanes(step)) & left;
-      const auto colour = static_cast<std::uint8_t>(step ^ background_);
       left &= ~same;
-      for (unsigned rest = same; rest != 0;) {
-        const Piece& piece = *(pieces - std::countr_zero(rest));
-        rest &= ~unsigned{piece.bits};
-        std::uint8_t& seen = seen_[piece.block];
-        if (seen == colour) continue;
-        if (seen == background_) {
-          seen = colour;
-          touched_.push_back(piece.block);
-        } else {
-          seen = MIXED;
-        }
+      note_pixels(same, b, static_cast<std::uint8_t>(step ^ background_));
+    }
+  }
+
+  // Pixels of byte column b (a bit each, the leftmost in bit 7), all of
+  // colour, noted in the blocks they fall in.
+  void note_pixels(unsigned pixels, std::size_t b, std::uint8_t colour) {
+    const Piece* pieces = pieces_.data() + 8 * b + 7;  // bit k: pixel 8b + 7 - k
+    while (pixels != 0) {
+      const Piece& piece = *(pieces - std::countr_zero(pixels));
+      pixels &= ~unsigned{piece.bits};
+      std::uint8_t& seen = seen_[piece.block];
+      if (seen == colour) continue;
+      if (seen == background_) {
+        seen = colour;
+        touched_.push_back(piece.block);
+      } else {
+        seen = MIXED;
       }
     }
   }

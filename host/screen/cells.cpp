@@ -178,6 +178,14 @@ CellPaint paint_cell(const Frame& small, const std::array<std::uint8_t, 4>& px) 
   for (std::uint8_t p : px)
     if (p != cell.bg && (cell.fg == cell.bg || count[p] > count[cell.fg])) cell.fg = p;
   if (cell.fg == cell.bg) return cell;
+  // Most cells of two colours hold no third: no colours to compare.
+  bool third = false;
+  for (int i = 0; i < 4; ++i) {
+    if (px[i] == cell.fg) cell.pattern |= 1 << i;
+    third = third || (px[i] != cell.fg && px[i] != cell.bg);
+  }
+  if (!third) return cell;
+  cell.pattern = 0;
   const vga::Rgb8 fg = small.palette[cell.fg & 15], bg = small.palette[cell.bg & 15];
   for (int i = 0; i < 4; ++i) {
     const vga::Rgb8 c = small.palette[px[i] & 15];
