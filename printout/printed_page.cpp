@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -45,10 +46,21 @@ void in_colour(Bgi& bgi, PageImage& image) {
     printed[static_cast<std::size_t>(c)] =
         index_of(image.palette, on_paper(Rgb{shown.r, shown.g, shown.b}));
   }
-  // GetPixel's colour of every pixel, read a plane word (eight pixels) at a time.
-  static_assert(WIDTH == vga::SCREEN_WIDTH && HEIGHT == vga::SCREEN_HEIGHT);
-  bgi.adapter().read_indexes(image.pixels.data());
-  for (std::uint8_t& pixel : image.pixels) pixel = printed[pixel & 0x0Fu];
+  // GetPixel's colour of every pixel (its low four bits), read as a row of
+  // nibble pairs, each pair printed by one look-up.
+  std::array<std::array<std::uint8_t, 2>, 256> printed_pair{};
+  for (unsigned pair = 0; pair < printed_pair.size(); ++pair)
+    printed_pair[pair] = {printed[pair >> 4], printed[pair & 0x0Fu]};
+  static_assert(WIDTH == vga::SCREEN_WIDTH && HEIGHT == vga::SCREEN_HEIGHT && WIDTH % 2 == 0);
+  std::array<std::uint8_t, WIDTH / 2> pairs;
+  for (int y = 0; y < HEIGHT; ++y) {
+    bgi.adapter().read_row_nibbles(y, pairs.data());
+    std::uint8_t* row = image.pixels.data() + static_cast<std::size_t>(y) * WIDTH;
+    for (const std::uint8_t pair : pairs) {
+      std::memcpy(row, printed_pair[pair].data(), 2);
+      row += 2;
+    }
+  }
 }
 
 // The dump's own column bytes, so that the page has its dots and no others.
