@@ -13,7 +13,8 @@ the part from there to the first motor solved and drawn. Each load is in a
 new tab, as a user opens a link or the file: Chromium gives it a renderer
 of its own, which has compiled none of the module's functions yet. A load
 again in the same tab, as a reload is, may reuse the renderer and the code
-it compiled (from file:// it does), and is shown apart. Redraw: one value
+it compiled (from file:// it does), and is shown apart. The kinds of load
+take turns, round by round. Redraw: one value
 changed, the fields read, the motor solved, the chart drawn and put on the
 canvas. Size: each file as gzip -9 sends it.
 """
@@ -60,24 +61,37 @@ def new_tab(driver):
     driver.switch_to.window(tab)
 
 
-def first_chart(driver, page, empty, loads, same_tab=False):
-    first, frame, baseline, module, drawing = [], [], [], [], []
-    for _ in range(loads):
-        for url in (empty, page + "#VS=12&KE=5&FS=2&FD=0.5&RC=2"):
-            if same_tab:
-                driver.get("about:blank")
-            else:
-                new_tab(driver)
-            driver.get(url)
-            if url == empty:
-                baseline.append(wait_for(driver, "const m = performance.getEntriesByName('done')[0];"
-                                                 "return m && m.startTime"))
-        frame.append(wait_for(driver, "const m = performance.getEntriesByName('pmdc-first-frame')[0];"
-                                      "return m && m.startTime"))
-        first.append(mark(driver, "pmdc-first-chart"))
-        module.append(mark(driver, "pmdc-module-ready"))
-        drawing.append(first[-1] - module[-1])
-    return [statistics.median(v) for v in (first, baseline, frame, module, drawing)]
+# One load of the example motor, with the empty page before it, each in
+# a new tab or, again, in the same tab: the first chart, the baseline, the
+# painted frame, the module made and the part from there to the chart.
+def one_load(driver, page, empty, same_tab):
+    for url in (empty, page + "#VS=12&KE=5&FS=2&FD=0.5&RC=2"):
+        if same_tab:
+            driver.get("about:blank")
+        else:
+            new_tab(driver)
+        driver.get(url)
+        if url == empty:
+            baseline = wait_for(driver, "const m = performance.getEntriesByName('done')[0];"
+                                        "return m && m.startTime")
+    frame = wait_for(driver, "const m = performance.getEntriesByName('pmdc-first-frame')[0];"
+                             "return m && m.startTime")
+    first, module = mark(driver, "pmdc-first-chart"), mark(driver, "pmdc-module-ready")
+    return first, baseline, frame, module, first - module
+
+
+# Each kind of load once a round, so that a change in the machine's load
+# falls on all of them: the file's loads, a new tab and then the same tab
+# again, before the hosted page's in one round and after it in the next.
+# The medians of each kind.
+def first_charts(driver, single, hosted, loads):
+    kinds = {"single": (*single, False), "single again": (*single, True), "hosted": (*hosted, False)}
+    rows = {kind: [] for kind in kinds}
+    for i in range(loads):
+        order = ("single", "single again", "hosted") if i % 2 == 0 else ("hosted", "single", "single again")
+        for kind in order:
+            rows[kind].append(one_load(driver, *kinds[kind]))
+    return [[statistics.median(column) for column in zip(*rows[kind])] for kind in kinds]
 
 
 # A user's first visit: the first navigation of a new browser, which has
@@ -110,11 +124,11 @@ def main():
         server = serve(BUILD / "hosted")
         redraw = []
         try:
-            single = first_chart(driver, (BUILD / "pmdc.html").as_uri(), empty.as_uri(), LOADS)
-            single_again = first_chart(driver, (BUILD / "pmdc.html").as_uri(), empty.as_uri(), LOADS,
-                                       same_tab=True)
             root = f"http://127.0.0.1:{server.server_address[1]}/"
-            hosted = first_chart(driver, root + "pmdc.html", root + "empty.html", LOADS)
+            single, single_again, hosted = first_charts(
+                driver, ((BUILD / "pmdc.html").as_uri(), empty.as_uri()),
+                (root + "pmdc.html", root + "empty.html"), LOADS)
+            one_load(driver, root + "pmdc.html", root + "empty.html", False)  # the page redrawn below
             for i in range(LOADS * 4):
                 redraw.append(driver.execute_script("""
                     const f = document.getElementById('VS');
