@@ -260,7 +260,7 @@ CPU=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -
   echo "| Stage | Median (us) | Ratio to reading 150 KiB |"
   echo "|---|---|---|"
   echo "| reading 150 KiB (the four planes of a screen) once | $(fmt "$READ_T") | 1.00 |"
-  echo "| PRINTHARDCOPY (307,200 GetPixel reads) into memory | $(fmt "$PRINT_T") | ${R_PRINT_READ} |"
+  echo "| PRINTHARDCOPY (the 60 passes' column bytes from the planes) into memory | $(fmt "$PRINT_T") | ${R_PRINT_READ} |"
   echo "| GETMISSINGPARAMETERS + DISPLAYMOTORGRAPHICS | $(fmt "$DRAW_T") | ${R_DRAW_READ} |"
   echo
   echo "| Screenshot | Median (us) | Ratio to copying 150 KiB |"
