@@ -572,7 +572,8 @@ void Adapter::read_row_unlike(int y, std::uint8_t colour, std::uint8_t* out) con
 }
 
 void Adapter::read_columns_lit(int y, std::uint8_t* out) const {
-  if (mode_ == MODE_640X480X256) {
+  // Lines off the screen go pixel by pixel, wrapping as pixel() does.
+  if (mode_ == MODE_640X480X256 || y < 0 || y > SCREEN_HEIGHT - COLUMN_ROWS) {
     for (int x = 0; x < SCREEN_WIDTH; ++x) {
       std::uint8_t dots = 0;
       for (int r = 0; r < COLUMN_ROWS; ++r)

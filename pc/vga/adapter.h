@@ -179,10 +179,10 @@ class Adapter {
   // The same for the pixels whose colour index is not colour: the four
   // planes of a byte compared with that colour's own bytes together.
   void read_row_unlike(int y, std::uint8_t colour, std::uint8_t* out) const;
-  // Rows y..y+7 (y at most SCREEN_HEIGHT - 8) as SCREEN_WIDTH bytes, one a
-  // column, the top row in the high bit: bit 7 - r of byte x is set where
-  // pixel (x, y + r) has a colour index other than 0. What a print head of
-  // eight dots fires, turned from rows into columns on whole words.
+  // Rows y..y+7 as SCREEN_WIDTH bytes, one a column, the top row in the
+  // high bit: bit 7 - r of byte x is set where pixel (x, y + r) has a colour
+  // index other than 0. What a print head of eight dots fires, turned from
+  // rows into columns on whole words where the rows are on the screen.
   void read_columns_lit(int y, std::uint8_t* out) const;
   // Row y of a planar mode as its BYTES_PER_LINE plane words, left to right,
   // where they lie: a reader that walks many rows a few bytes at a time

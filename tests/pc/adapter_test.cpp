@@ -451,6 +451,13 @@ TEST(AdapterScreenReads, indexes_rows_and_columns_match_pixel_in_both_modes) {
     EXPECT_EQ(wrong_nibble, 0);
     EXPECT_EQ(wrong_lit, 0);
     EXPECT_EQ(wrong_unlike, 0);
+    // Rows below the screen, the last of them wrapping to the planes' start.
+    for (const int y : {480, 812}) {
+      a.read_columns_lit(y, columns.data());
+      for (int x = 0; x < 640; ++x)
+        for (int r = 0; r < 8; ++r)
+          wrong_column += ((columns[x] >> (7 - r)) & 1) != (a.pixel(x, y + r) != 0);
+    }
     EXPECT_EQ(wrong_column, 0);
     EXPECT_EQ(latches(), latched);
     EXPECT_GT(lit_pixels, 0);
