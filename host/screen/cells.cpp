@@ -195,6 +195,30 @@ CellPaint paint_cell(const Frame& small, const std::array<std::uint8_t, 4>& px) 
   return cell;
 }
 
+// Cells painted already, by their four indexes: a chart's cells repeat a
+// few patterns (a line's edge, a letter's stroke), each worked out once.
+class CellPaints {
+ public:
+  explicit CellPaints(const Frame& small) : small_(small) {}
+  CellPaint operator()(const std::array<std::uint8_t, 4>& px) {
+    // Most cells are of one colour: blank, in that colour.
+    if (px[0] == px[1] && px[0] == px[2] && px[0] == px[3]) return {px[0], px[0], 0};
+    const std::uint32_t key = px[0] | px[1] << 8 | px[2] << 16 | std::uint32_t{px[3]} << 24;
+    Slot& slot = slots_[(key * 0x9E3779B1u) >> 24];
+    if (!slot.filled || slot.key != key) slot = {key, true, paint_cell(small_, px)};
+    return slot.paint;
+  }
+
+ private:
+  struct Slot {
+    std::uint32_t key = 0;
+    bool filled = false;
+    CellPaint paint;
+  };
+  const Frame& small_;
+  std::array<Slot, 256> slots_{};
+};
+
 }  // namespace
 
 // The quadrant characters as pieces, made once.
@@ -255,6 +279,7 @@ std::vector<std::string> render_cell_rows(const Picture& picture, int columns, i
   ColourCodes codes(small.palette, colours);
   const std::array<std::uint8_t, 16> shade = same_shades(small.palette);
   const std::array<Piece, 16>& quadrants = quadrant_pieces();
+  CellPaints paints(small);
   std::vector<std::string> lines;
   // One room for every row, made once: the cursor move, the cells, the reset.
   std::string room(
@@ -272,11 +297,7 @@ std::vector<std::string> render_cell_rows(const Picture& picture, int columns, i
     const std::uint8_t* top = small.index.data() + static_cast<std::size_t>(2 * row) * width;
     const std::uint8_t* bottom = top + width;
     for (std::size_t x = 0; x < width; x += 2) {
-      const std::array<std::uint8_t, 4> px = {top[x], top[x + 1], bottom[x], bottom[x + 1]};
-      // Most cells are of one colour: blank, in that colour.
-      const CellPaint cell = px[0] == px[1] && px[0] == px[2] && px[0] == px[3]
-                                 ? CellPaint{px[0], px[0], 0}
-                                 : paint_cell(small, px);
+      const CellPaint cell = paints({top[x], top[x + 1], bottom[x], bottom[x + 1]});
       // A blank shows only its background: the foreground stays as it was.
       if (cell.pattern != 0 && shade[cell.fg & 15] != fg) {
         write(codes.foreground(cell.fg & 15));

@@ -297,6 +297,30 @@ TEST(Cells, each_cell_shows_its_four_pixels_when_they_hold_two_colours) {
     }
 }
 
+// Hundreds of different cells, more than a renderer could keep one a
+// kind of without mixing some up: each still shows its own pixels.
+TEST(Cells, each_of_many_different_cells_shows_its_own_pixels) {
+  constexpr int COLUMNS = 32, ROWS = 16, WIDTH = 2 * COLUMNS;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(WIDTH) * 2 * ROWS);
+  for (int cell = 0; cell < COLUMNS * ROWS; ++cell) {
+    const int a = cell % 16, b = (a + 1 + cell / 16 % 15) % 16, pattern = 1 + cell % 14;
+    for (int q = 0; q < 4; ++q) {
+      const int x = cell % COLUMNS * 2 + q % 2, y = cell / COLUMNS * 2 + q / 2;
+      pixels.at(static_cast<std::size_t>(y) * WIDTH + x) =
+          static_cast<std::uint8_t>((pattern >> q) & 1 ? a : b);
+    }
+  }
+  const Frame f = doubled_rows(WIDTH, 2 * ROWS, pixels);
+  const auto cells = paint(pmdc::screen::render_cells(f, COLUMNS, ROWS, CellColours::direct));
+  ASSERT_EQ(cells.size(), static_cast<std::size_t>(COLUMNS * ROWS));
+  for (const auto& [at, c] : cells)
+    for (int q = 0; q < 4; ++q) {
+      const int x = (at.second - 1) * 2 + q % 2, y = (at.first - 1) * 2 + q / 2;
+      EXPECT_TRUE(c.quadrant[q] == f.color_at(x, 2 * y))
+          << at.first << "," << at.second << " quadrant " << q;
+    }
+}
+
 TEST(Cells, a_third_colour_in_a_cell_shows_as_the_nearer_of_the_two) {
   Frame f = doubled_rows(2, 2, {1, 1, 2, 3});
   f.palette[1] = {0, 0, 0};
