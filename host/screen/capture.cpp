@@ -30,9 +30,9 @@ unsigned any_plane(vga::PlaneWord w) {
 // The bits set in each byte: a table, as the baseline instruction set has
 // no population count and the library's stand-in is a call.
 constexpr std::array<std::uint8_t, 256> BITS_SET = [] {
-  std::array<std::uint8_t, 256> n{};
-  for (std::size_t b = 1; b < n.size(); ++b) n[b] = static_cast<std::uint8_t>(n[b / 2] + (b & 1));
-  return n;
+  std::array<std::uint8_t, 256> table{};
+  for (unsigned b = 1; b < 256; ++b) table[b] = static_cast<std::uint8_t>(table[b / 2] + (b & 1));
+  return table;
 }();
 
 // Four plane words, a 16-byte vector: a band's rows are folded together
