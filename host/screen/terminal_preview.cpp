@@ -108,7 +108,9 @@ void TerminalPreview::send(std::string_view bytes) {
     write_all(bytes.data(), bytes.size());
     return;
   }
-  const std::string out = terminal_rescue::enter_sequence() + std::string(bytes);
+  // The switch put before the bytes in one copy of them: they are a chart's worth.
+  std::string out = terminal_rescue::enter_sequence();
+  out.append(bytes);
   write_all(out.data(), out.size());
   entering_ = false;
   // A stop (Ctrl-Z) or an abrupt end gives the shell its normal screen back.
