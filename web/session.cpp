@@ -185,7 +185,7 @@ PageState evaluate(const Fields& fields) {
 ChartPicture::ChartPicture()
     : adapter_(std::make_unique<vga::Adapter>()),
       row_(vga::SCREEN_WIDTH / 2),
-      rgba_(new std::uint8_t[RGBA_BYTES]()) {}
+      rgba_(new std::uint8_t[RGBA_BYTES]) {}
 
 bool ChartPicture::draw(const MotorState& motor) {
   Bgi bgi(*adapter_);
