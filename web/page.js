@@ -289,8 +289,10 @@
     show(fields);
   }
 
-  // Everything of the state but the chart.
+  // Everything of the state but the chart; the report of a motor the
+  // fields solved asked for now, after the chart.
   function show(fields) {
+    if (state.solved && !state.parameters) Object.assign(state, JSON.parse(pmdc.UTF8ToString(pmdc._pmdc_report())));
     showRefusals(state.refusals);
     showWarnings(state.check_warnings);
     showPoints(state.points);

@@ -23,13 +23,20 @@ Page& page() {
 
 extern "C" {
 
-// fields: "KEY=value" lines. The state as JSON; the chart is drawn when the
-// motor is solved.
+// fields: "KEY=value" lines. The state as JSON, without the report; the
+// chart is drawn when the motor is solved.
 const char* pmdc_update(const char* fields) {
   Page& p = page();
   p.state = pmdc::web::evaluate(pmdc::web::fields_from_lines(fields));
   p.drawn = p.state.motor && p.picture.draw(*p.state.motor);
-  return hand_back(pmdc::web::state_json(p.state, p.drawn));
+  return hand_back(pmdc::web::state_json(p.state, p.drawn, false));
+}
+
+// The last motor's report as JSON, or "null" when none was solved.
+const char* pmdc_report() {
+  const Page& p = page();
+  if (!p.state.motor) return hand_back("null");
+  return hand_back(pmdc::web::report_json(*p.state.motor));
 }
 
 // 640 x 480 RGBA bytes of the last chart drawn.

@@ -253,7 +253,15 @@ std::string rows_json(const std::vector<ReportRow>& rows) {
 
 }  // namespace
 
-std::string state_json(const PageState& state, bool drawn) {
+std::string report_json(const MotorState& motor) {
+  std::string out = "{\"parameters\":";
+  out += rows_json(parameter_rows(motor));
+  out += ",\"envelope\":";
+  out += rows_json(envelope_rows(motor));
+  return out + "}";
+}
+
+std::string state_json(const PageState& state, bool drawn, bool with_report) {
   std::string out = "{\"refusals\":{";
   const char* separator = "";
   for (const auto& [key, line] : state.refusals) {
@@ -271,11 +279,13 @@ std::string state_json(const PageState& state, bool drawn) {
   out += state.failure ? json_string(*state.failure) : "null";
   out += ",\"drawn\":";
   out += drawn ? "true" : "false";
-  if (state.motor) {
-    out += ",\"parameters\":";
-    out += rows_json(parameter_rows(*state.motor));
-    out += ",\"envelope\":";
-    out += rows_json(envelope_rows(*state.motor));
+  out += ",\"solved\":";
+  out += state.motor ? "true" : "false";
+  if (state.motor && with_report) {
+    // The report's own braces dropped: its members join the state's.
+    out += ',';
+    out += std::string_view(report_json(*state.motor)).substr(1);
+    return out;
   }
   return out + "}";
 }

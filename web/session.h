@@ -94,8 +94,14 @@ class ChartPicture {
   std::unique_ptr<std::uint8_t[]> rgba_;
 };
 
-// Everything the page shows for one state, as one JSON document.
-std::string state_json(const PageState& state, bool drawn);
+// Everything the page shows for one state, as one JSON document; without
+// the report, "solved" says whether report_json has one to give.
+std::string state_json(const PageState& state, bool drawn, bool with_report = true);
+
+// The report of a solved motor: {"parameters":[rows],"envelope":[rows]}.
+// Apart from the state, so that the page puts the chart on the canvas
+// before it builds the report's text.
+std::string report_json(const MotorState& motor);
 
 // The operating point at column x of the chart as JSON, or "null" outside
 // the current range.

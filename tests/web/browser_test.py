@@ -225,6 +225,19 @@ def main():
         check("the fragment's motor is drawn", chart_drawn(driver))
         differ = differing_pixels(driver, worked)
         check("the canvas is the native screenshot", differ == 0, f"{differ} pixels differ")
+        # The report, asked for after the first chart: each row's name, what,
+        # source and program-unit value as the native report's line begins.
+        report, _ = native_output(WORKED, "worked.dat", "--report", "--no-chart")
+        for table, heading in (("parameters", "Motor parameters"), ("envelope", "Operating envelope")):
+            rows = driver.execute_script(f"""
+                return Array.from(document.querySelectorAll('#{table} tbody tr'),
+                                  (tr) => Array.from(tr.cells, (td) => td.textContent));""")
+            lines = report.split(heading, 1)[1].split("\n\n", 1)[0].splitlines()[1:]
+            wanted = [line.split() for line in lines if line[2:3] != " "]
+            shown = [" ".join(r[:-2]).split() for r in rows]
+            check(f"the {table} table is the native report's",
+                  len(rows) == len(wanted) > 5 and all(w[:len(r)] == r for r, w in zip(shown, wanted)),
+                  f"{shown} against {wanted}")
 
         # The operating point under the pointer: column 260 is 3 A on this chart.
         driver.execute_script("""
