@@ -182,39 +182,68 @@ PageState evaluate(const Fields& fields) {
   return state;
 }
 
+namespace {
+
+// Plane byte b's eight pixels, a bit each, where a word of four pixel pairs
+// holds them: pixel k (bit 7 - k) in bit 0 of its nibble, pair k / 2 a
+// byte, the left pixel of a pair in the high nibble. A plane word's four
+// bytes so, each shifted by its plane, or-ed are the eight pixels' colour
+// indexes two a byte: four look-ups in place of a pass over each pixel.
+constexpr std::array<std::uint32_t, 256> PAIR_BITS = [] {
+  std::array<std::uint32_t, 256> table{};
+  for (unsigned b = 0; b < 256; ++b)
+    for (unsigned k = 0; k < 8; ++k)
+      table[b] |= std::uint32_t{(b >> (7 - k)) & 1u} << (8 * (k / 2) + 4 * (1 - k % 2));
+  return table;
+}();
+
+std::uint32_t pixel_pairs(vga::PlaneWord w) {
+  return PAIR_BITS[w & 0xFF] | PAIR_BITS[(w >> 8) & 0xFF] << 1 | PAIR_BITS[(w >> 16) & 0xFF] << 2 |
+         PAIR_BITS[w >> 24] << 3;
+}
+
+// The 256 pairs of colour indexes as two RGBA pixels each, the left one
+// from the high nibble.
+std::array<std::uint8_t, 256 * 8> rgba_pairs(const vga::Adapter& adapter) {
+  std::array<std::uint32_t, vga::COLOUR_COUNT> words{};
+  for (int c = 0; c < vga::COLOUR_COUNT; ++c) {
+    const vga::Rgb8 colour = adapter.shown_color(c);
+    const std::uint8_t bytes[4] = {colour.r, colour.g, colour.b, 255};
+    std::memcpy(&words[static_cast<std::size_t>(c)], bytes, 4);
+  }
+  std::array<std::uint8_t, 256 * 8> pairs;
+  for (std::size_t pair = 0; pair < 256; ++pair) {
+    std::memcpy(&pairs[pair * 8], &words[pair >> 4], 4);
+    std::memcpy(&pairs[pair * 8 + 4], &words[pair & 0x0F], 4);
+  }
+  return pairs;
+}
+
+}  // namespace
+
 ChartPicture::ChartPicture()
-    : adapter_(std::make_unique<vga::Adapter>()),
-      row_(vga::SCREEN_WIDTH / 2),
-      rgba_(new std::uint8_t[RGBA_BYTES]) {}
+    : adapter_(std::make_unique<vga::Adapter>()), rgba_(new std::uint8_t[RGBA_BYTES]) {}
 
 bool ChartPicture::draw(const MotorState& motor) {
   Bgi bgi(*adapter_);
   GRAPHICS::Raster raster(*adapter_);
   if (!RESETDISPLAYPARAMETERS(bgi, raster)) return false;
   DISPLAYMOTORGRAPHICS(bgi, raster, motor);
-  // Two pixels at a time: each row as pairs of colour indexes, a byte a
-  // pair, through a table of the 256 pairs as RGBA, with plain pointers:
-  // the page's build is made for size and calls rather than inlines, and
-  // this loop runs for every pixel of every redraw.
-  std::array<std::uint32_t, vga::COLOUR_COUNT> words{};
-  for (int c = 0; c < vga::COLOUR_COUNT; ++c) {
-    const vga::Rgb8 colour = adapter_->shown_color(c);
-    const std::uint8_t bytes[4] = {colour.r, colour.g, colour.b, 255};
-    std::memcpy(&words[static_cast<std::size_t>(c)], bytes, 4);
-  }
-  std::array<std::uint8_t, 256 * 8> pairs{};
-  for (std::size_t pair = 0; pair < 256; ++pair) {
-    std::memcpy(&pairs[pair * 8], &words[pair >> 4], 4);  // the left pixel, the high nibble
-    std::memcpy(&pairs[pair * 8 + 4], &words[pair & 0x0F], 4);
-  }
-  std::uint8_t* out = rgba_.get();
+  if (adapter_->mode() != vga::MODE_640X480X16) return false;
+  // A plane word, eight pixels, at a time, through the pairs' table, the
+  // four look-ups written out: the page's build is made for size and keeps
+  // loops, and a new tab runs this first in its least optimised code. The
+  // chart's mode is planar, its lines one after the other in the planes.
+  const std::array<std::uint8_t, 256 * 8> pairs = rgba_pairs(*adapter_);
   const std::uint8_t* pair_bytes = pairs.data();
-  for (int y = 0; y < vga::SCREEN_HEIGHT; ++y) {
-    adapter_->read_row_nibbles(y, row_.data());
-    const std::uint8_t* in = row_.data();
-    for (std::size_t i = 0, n = row_.size(); i < n; ++i, out += 8) {
-      std::memcpy(out, pair_bytes + std::size_t{in[i]} * 8, 8);
-    }
+  const vga::PlaneWord* words = adapter_->plane_row(0);
+  std::uint8_t* out = rgba_.get();
+  for (int i = 0; i < vga::BYTES_PER_LINE * vga::SCREEN_HEIGHT; ++i, out += 32) {
+    const std::uint32_t four = pixel_pairs(words[i]);
+    std::memcpy(out, pair_bytes + std::size_t{four & 0xFF} * 8, 8);
+    std::memcpy(out + 8, pair_bytes + std::size_t{(four >> 8) & 0xFF} * 8, 8);
+    std::memcpy(out + 16, pair_bytes + std::size_t{(four >> 16) & 0xFF} * 8, 8);
+    std::memcpy(out + 24, pair_bytes + std::size_t{four >> 24} * 8, 8);
   }
   return true;
 }

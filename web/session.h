@@ -87,7 +87,6 @@ class ChartPicture {
 
  private:
   std::unique_ptr<vga::Adapter> adapter_;
-  std::vector<std::uint8_t> row_;  // one row's indexes, two a byte
   // Zeroed in one stroke: built as a vector, its 1.2 MB were constructed a
   // byte at a time, a third of the page's first chart.
   static constexpr std::size_t RGBA_BYTES = std::size_t{vga::SCREEN_WIDTH} * vga::SCREEN_HEIGHT * 4;
