@@ -8,11 +8,13 @@
 #include "formats/report.h"
 #include "host/files/input_file.h"
 #include "host/program_stop.h"
+#include "host/signals/terminal_rescue.h"
 
 namespace pmdc {
 namespace {
 
 [[noreturn]] void stop_reading(const std::string& path, const std::string& why) {
+  terminal_rescue::send_held_output();
   std::fprintf(stderr, "pmdc: %s: %s\n", printable(path).c_str(), printable(why).c_str());
   throw ProgramStop{1, printable(path) + ": " + printable(why)};
 }
@@ -36,6 +38,7 @@ DescribedRun read_described_motor(MotorState& motor, MotorFile& file) {
   const Result<DescriptionReading> reading = read_motor_description(file_text(file.FILENAME));
   if (!reading) stop_reading(file.FILENAME, reading.error());
   for (const std::string& warning : reading->warnings) {
+    terminal_rescue::send_held_output();
     std::fprintf(stderr, "pmdc: %s: warning: %s\n", printable(file.FILENAME).c_str(),
                  warning.c_str());
   }
@@ -48,6 +51,7 @@ DescribedRun read_described_motor(MotorState& motor, MotorFile& file) {
 void check_described_motor(DescribedRun& run, const MotorState& motor) {
   run.check = datasheet_check(run.described, motor);
   for (const std::string& line : check_warnings(run.check)) {
+    terminal_rescue::send_held_output();
     std::fprintf(stderr, "pmdc: warning: %s\n", line.c_str());
   }
 }

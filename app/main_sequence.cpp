@@ -21,6 +21,7 @@
 #include "common/shown_text.h"
 #include "host/png/png_writer.h"
 #include "host/program_stop.h"
+#include "host/signals/terminal_rescue.h"
 #include "motor/motor_failure.h"
 
 namespace pmdc {
@@ -236,6 +237,7 @@ int run_pmdc(Machine& machine, const Options& options, ResultOutputs& outputs,
     const std::vector<std::string> changes = run_what_if(machine.console, motor, options);
     if (options.has_output_load() && !motor.gear) {
       // Only a motor description can have brought the gear the loads need.
+      terminal_rescue::send_held_output();
       std::fprintf(stderr,
                    "pmdc: --at output_torque= and output_speed= need a gear: --gear "
                    "RATIO[:EFFICIENCY] or gear_ratio in the motor description\n");

@@ -9,6 +9,7 @@
 
 #include "common/shown_text.h"
 #include "host/run_time_library.h"
+#include "host/signals/terminal_rescue.h"
 
 namespace pmdc {
 namespace {
@@ -40,6 +41,7 @@ Result<MathsLibrary> load_maths() {
 const MathsLibrary& maths() {
   const Result<const MathsLibrary*> loaded = load_once<MathsLibrary>(load_maths);
   if (!loaded) {
+    terminal_rescue::send_held_output();
     std::fprintf(stderr, "pmdc: %s\n", printable(loaded.error()).c_str());
     std::abort();
   }

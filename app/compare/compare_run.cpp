@@ -16,6 +16,7 @@
 #include "common/shown_text.h"
 #include "formats/report.h"
 #include "host/program_stop.h"
+#include "host/signals/terminal_rescue.h"
 #include "motor/gear.h"
 #include "motor/thermal.h"
 #include "motor/units.h"
@@ -144,6 +145,7 @@ int run_comparison(Machine& machine, const Options& options, ResultOutputs& outp
     const auto computed = static_cast<std::size_t>(std::count_if(
         motors.begin(), motors.end(), [](const ComparedMotor& m) { return !m.failed(); }));
     if (computed > shown.size()) {
+      terminal_rescue::send_held_output();
       std::fprintf(stderr,
                    "pmdc: the chart shows the first %zu of %zu motors; --report lists them all\n",
                    shown.size(), computed);

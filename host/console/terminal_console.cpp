@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -45,14 +47,55 @@ TerminalConsole::TerminalConsole(int in_fd, int out_fd, bool handle_signals)
     saved_->signals.emplace();
     handle_signals_ = true;
   }
+  terminal_rescue::output_held_by(write_held_of, this);
 }
 
 TerminalConsole::~TerminalConsole() {
   leave_raw();
   if (colours_changed_) send("\x1b[0m");
+  write_held();
+  terminal_rescue::output_not_held_by(this);
 }
 
+// A line or a few, each a write of its own, would each wake whoever reads
+// the terminal or the pipe: they are held until something waits, reads or
+// writes elsewhere, and go out together.
 void TerminalConsole::send(std::string_view bytes) {
+  const auto held = static_cast<std::size_t>(held_size_);
+  if (bytes.size() > HELD_BYTES - held) {
+    write_held();
+    if (bytes.size() > HELD_BYTES) {
+      write_out(bytes);
+      return;
+    }
+  }
+  const auto now_held = static_cast<std::size_t>(held_size_);
+  std::memcpy(held_.data() + now_held, bytes.data(), bytes.size());
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  held_size_ = static_cast<std::sig_atomic_t>(now_held + bytes.size());
+}
+
+// Taken from the note before it is written: a handler that ends the run
+// meanwhile cannot write it a second time (the rest is lost, as a write cut
+// short by the signal would have lost it).
+void TerminalConsole::write_held() {
+  const auto held = static_cast<std::size_t>(held_size_);
+  if (held == 0) return;
+  held_size_ = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  write_out({held_.data(), held});
+}
+
+void TerminalConsole::write_held_of(void* console) {
+  static_cast<TerminalConsole*>(console)->write_held();
+}
+
+int TerminalConsole::output_error() {
+  write_held();
+  return output_error_;
+}
+
+void TerminalConsole::write_out(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(out_fd_, bytes.data(), bytes.size());
     if (written < 0) {
@@ -89,6 +132,7 @@ void TerminalConsole::text_color(int foreground, int background) {
 }
 
 void TerminalConsole::check_interrupt() {
+  write_held();
   const int signal_number = arrived_signal();
   if (signal_number == 0) return;
   leave_raw();
@@ -99,6 +143,7 @@ void TerminalConsole::check_interrupt() {
 }
 
 void TerminalConsole::enter_raw() {
+  write_held();
   if (raw_ || !input_is_terminal_) return;
   termios raw = saved_->terminal;
   // One key at a time without echo; signals stay on so Ctrl-C still stops.
@@ -115,6 +160,7 @@ void TerminalConsole::enter_raw() {
 }
 
 void TerminalConsole::leave_raw() {
+  write_held();
   if (!raw_) return;
   ::tcsetattr(in_fd_, TCSANOW, &saved_->terminal);
   terminal_rescue::modes_restored();
@@ -125,6 +171,7 @@ void TerminalConsole::leave_raw() {
 // flag and the start of the wait, so a Ctrl-C can never slip in between and
 // leave the wait blocked.
 int TerminalConsole::wait_for_input(int timeout_ms, int other_fd) {
+  write_held();
   // A negative descriptor is skipped by poll: the input once it has ended.
   pollfd waiting[2] = {{input_ended_ ? -1 : in_fd_, POLLIN, 0}, {other_fd, POLLIN, 0}};
   const nfds_t count = other_fd < 0 ? 1 : 2;

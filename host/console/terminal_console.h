@@ -4,6 +4,8 @@
 // the screen calls write nothing and keys are the bytes as they come.
 #pragma once
 
+#include <array>
+#include <csignal>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -39,14 +41,17 @@ class TerminalConsole final : public Console {
   // Answers of that form are dropped from the keys.
   void drop_replies_by(ReplyLength reply_length) { reply_length_ = reply_length; }
 
-  // The errno of the first write to the output that failed, or 0.
-  int output_error() const { return output_error_; }
+  // The errno of the first write to the output that failed, or 0 (the text
+  // held back written first).
+  int output_error();
 
   // Longest console line kept; the rest of a longer line is dropped.
   static constexpr std::size_t MAX_LINE = 4096;
   // A "line" this long without a line end is not typed input (say, a device
   // that never ends): the input counts as ended.
   static constexpr std::size_t MAX_LINE_SCAN = 1 << 20;
+  // The most text held back to go out in one write.
+  static constexpr std::size_t HELD_BYTES = 4096;
   // How long the rest of an escape sequence may take to arrive.
   static constexpr int ESCAPE_WAIT_MS = 100;
   // An unfinished terminal answer this long is surely one; longer than the
@@ -64,6 +69,9 @@ class TerminalConsole final : public Console {
   void enter_raw();
   void leave_raw();
   void send(std::string_view bytes);
+  void write_held();
+  static void write_held_of(void* console);
+  void write_out(std::string_view bytes);
 
   int in_fd_;
   int out_fd_;
@@ -77,6 +85,10 @@ class TerminalConsole final : public Console {
   int output_error_ = 0;
   ReplyLength reply_length_ = nullptr;
   std::string buffer_;  // bytes read from in_fd_ and not used yet
+  // Text written but not sent yet: a signal handler may send it, so its
+  // size is what the handler reads, set once the bytes are in place.
+  std::array<char, HELD_BYTES> held_{};
+  volatile std::sig_atomic_t held_size_ = 0;
   std::deque<std::uint8_t> pending_keys_;
   // The terminal settings and signal handlers to put back (system types).
   struct Saved;

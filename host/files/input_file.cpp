@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "host/signals/signals.h"
+#include "host/signals/terminal_rescue.h"
 
 namespace pmdc {
 
@@ -17,6 +18,8 @@ InputFile::~InputFile() {
 
 bool InputFile::open(const std::string& path, std::uint64_t max_bytes) {
   close();
+  // The console's text is out before an open that may wait (a FIFO).
+  terminal_rescue::send_held_output();
   // NOCTTY: naming a terminal device must not make it our controlling one.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   // A FIFO with no writer blocks the open until a signal ends the wait.

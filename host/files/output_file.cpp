@@ -19,6 +19,7 @@
 
 #include "host/files/sigpipe_guard.h"
 #include "host/signals/signals.h"
+#include "host/signals/terminal_rescue.h"
 
 namespace pmdc {
 
@@ -27,6 +28,7 @@ namespace {
 constexpr int TEMPORARY_ATTEMPTS = 100;
 
 int write_all(int fd, std::string_view data) {
+  terminal_rescue::send_held_output();
   SigpipeIgnored guard;
   while (!data.empty()) {
     const ssize_t n = ::write(fd, data.data(), data.size());
@@ -144,6 +146,7 @@ void OutputFile::abandon() {
 }
 
 bool OutputFile::start(const std::string& path, Sync sync) {
+  terminal_rescue::send_held_output();  // an open that may wait (a FIFO)
   abandon();
   error_.clear();
   error_number_ = 0;

@@ -6,10 +6,12 @@
 #include <cstring>
 
 #include "host/files/sigpipe_guard.h"
+#include "host/signals/terminal_rescue.h"
 
 namespace pmdc {
 
 Status write_standard_output(std::string_view text) {
+  terminal_rescue::send_held_output();
   SigpipeIgnored guard;
   while (!text.empty()) {
     const ssize_t n = ::write(STDOUT_FILENO, text.data(), text.size());

@@ -20,6 +20,7 @@
 #include "host/printer/printer_command.h"
 #include "host/program_stop.h"
 #include "host/signals/signals.h"
+#include "host/signals/terminal_rescue.h"
 
 namespace pmdc {
 
@@ -36,6 +37,7 @@ std::string reason(int error) {
 
 // Writes all of data; the errno of the first failure, or 0.
 int write_all(int fd, const std::uint8_t* data, std::size_t size) {
+  terminal_rescue::send_held_output();
   SigpipeIgnored guard;
   while (size > 0) {
     const ssize_t n = ::write(fd, data, size);
@@ -140,6 +142,7 @@ class DevicePrinter final : public Printer {
   }
 
   bool open() {
+    terminal_rescue::send_held_output();  // an open that may wait (a FIFO)
     opened_ = is_command_ ? start_command() : open_path();
     return opened_;
   }

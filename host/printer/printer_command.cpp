@@ -12,6 +12,7 @@
 
 #include "host/files/sigpipe_guard.h"
 #include "host/signals/signals.h"
+#include "host/signals/terminal_rescue.h"
 
 namespace pmdc {
 namespace {
@@ -58,6 +59,8 @@ PrinterCommand::~PrinterCommand() {
 }
 
 Status PrinterCommand::start(const std::string& command, int output_fd) {
+  // The command may write to the terminal too, after what the console wrote.
+  terminal_rescue::send_held_output();
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return failure("could not be started: ", errno);
   const pid_t pid = ::fork();

@@ -1,4 +1,5 @@
 #include "host/screen/key_source.h"
+#include "host/signals/terminal_rescue.h"
 
 #include <optional>
 
@@ -16,6 +17,8 @@ KeyEvent key_event(DosKey key, bool from_console) {
 }  // namespace
 
 KeyEvent ConsoleAndWindowKeys::next(int timeout_ms) {
+  // The console's text is on the terminal before a window's wait begins.
+  terminal_rescue::send_held_output();
   WindowInput* window = display_.window_input();
   if (window == nullptr) return from_console(timeout_ms);
   return from_window(*window, timeout_ms);

@@ -16,6 +16,7 @@
 #include "host/signals/signals.h"
 #if defined(PMDC_HAVE_SDL)
 #include "host/screen/sdl_window.h"
+#include "host/signals/terminal_rescue.h"
 #endif
 
 namespace pmdc {
@@ -26,6 +27,7 @@ namespace {
 // Through stdio: the first use of iostreams anywhere in the program would
 // build their locales at every start.
 void report(const std::string& reason) {
+  terminal_rescue::send_held_output();
   std::fprintf(stderr, "pmdc: %s\n", reason.c_str());
 }
 

@@ -85,6 +85,7 @@ class QuietStandardError {
 // Xlib ends the process when its connection is lost (the server ended, the
 // window killed); it must not leave the terminal raw or print its own text.
 extern "C" int connection_lost(void*) {
+  terminal_rescue::send_held_output();
   terminal_rescue::restore();
   static const char message[] = "pmdc: the connection to the display server was lost\n";
   (void)!::write(2, message, sizeof message - 1);

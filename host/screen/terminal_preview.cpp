@@ -118,6 +118,7 @@ void TerminalPreview::send(std::string_view bytes) {
 }
 
 void TerminalPreview::write_all(const char* bytes, std::size_t size) const {
+  terminal_rescue::send_held_output();
   while (size > 0) {
     const ssize_t n = ::write(fd_, bytes, size);
     if (n < 0 && errno == EINTR) continue;

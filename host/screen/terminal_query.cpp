@@ -1,4 +1,5 @@
 #include "host/screen/terminal_query.h"
+#include "host/signals/terminal_rescue.h"
 
 #include <poll.h>
 #include <termios.h>
@@ -72,6 +73,7 @@ struct QuietInput {
 };
 
 bool write_all(int fd, std::string_view bytes) {
+  terminal_rescue::send_held_output();
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;

@@ -36,6 +36,7 @@ bool is_ending(int signal_number) {
 // Puts the terminal back and lets the signal end the process as it would
 // have without us; a core dump, where enabled, still comes.
 void end_by(int signal_number) {
+  if (signal_number != SIGTSTP) terminal_rescue::send_held_output();
   terminal_rescue::restore();
   // A stop leaves the command alone: it goes on after fg with the run.
   if (const pid_t group = command_group; group > 0 && signal_number != SIGTSTP) {

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,10 @@ termios run_modes{};
 volatile std::sig_atomic_t modes_fd = -1;
 volatile std::sig_atomic_t screen_fd = -1;
 volatile std::sig_atomic_t at_exit_installed = 0;
+// The owner is set before the writer and cleared after it: a handler that
+// sees a writer sees its owner.
+std::atomic<HeldOutputWriter> held_writer{nullptr};
+std::atomic<void*> held_owner{nullptr};
 
 constexpr char ENTER_SCREEN[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
 constexpr char LEAVE_SCREEN[] = "\x1b[0m\x1b[2J\x1b[?25h\x1b[?1049l";
@@ -31,6 +36,7 @@ void send(int fd, const char* bytes, std::size_t size) {
 }
 
 extern "C" void restore_at_exit() {
+  send_held_output();
   restore();
 }
 
@@ -63,6 +69,22 @@ void screen_entered(int fd) {
 
 void screen_left() {
   screen_fd = -1;
+}
+
+void output_held_by(HeldOutputWriter writer, void* owner) {
+  install_at_exit();
+  held_owner = owner;
+  held_writer = writer;
+}
+
+void output_not_held_by(void* owner) {
+  if (held_owner != owner) return;
+  held_writer = nullptr;
+  held_owner = nullptr;
+}
+
+void send_held_output() {
+  if (const HeldOutputWriter writer = held_writer) writer(held_owner);
 }
 
 const char* enter_sequence() {

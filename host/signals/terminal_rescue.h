@@ -23,6 +23,16 @@ void screen_left();
 const char* enter_sequence();
 const char* leave_sequence();
 
+// Output held back to go out in fewer writes (the console's text): whoever
+// writes to another descriptor sends it first, and so do an exit and a
+// signal that ends the process, so that the bytes keep their order. The
+// writer is called with owner and must be async-signal-safe; a stop
+// (Ctrl-Z) leaves the text held, to go out after the continue.
+using HeldOutputWriter = void (*)(void* owner);
+void output_held_by(HeldOutputWriter writer, void* owner);
+void output_not_held_by(void* owner);
+void send_held_output();
+
 // Puts the normal modes and screen back, leaving the notes as they are.
 void restore();
 // Sets up again what restore() put back (after a stop and continue).

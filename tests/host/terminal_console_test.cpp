@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include "host/program_stop.h"
+#include "host/signals/terminal_rescue.h"
 #include "tests/support/expect_stops.h"
 #include "tests/support/thread_state.h"
 
@@ -148,6 +150,64 @@ TEST(TerminalConsoleOnPipes, overlong_lines_are_cut_and_endless_ones_end_the_inp
   EXPECT_EQ(console.read_line(), "next");
   EXPECT_EQ(console.read_line(), std::nullopt);
   ::close(in);
+}
+
+// The console's text goes out in one write at the next wait, read or other
+// writer, never later than what those write: held in parts that fill the
+// holding and overflow it, it reads back whole and in order.
+TEST(TerminalConsoleOnPipes, text_is_held_until_a_wait_or_another_writer_and_keeps_its_order) {
+  Pipe in, out;
+  TerminalConsole console(in.read_end, out.write_end, false);
+  console.write("Input ");
+  console.write_line("motor");
+  EXPECT_EQ(drain(out.read_end), "");
+  EXPECT_EQ(console.read_key(0).kind, KeyRead::Kind::timeout);
+  EXPECT_EQ(drain(out.read_end), "Input motor\n");
+  // Another writer to the same place sends the held text first.
+  console.write("first ");
+  terminal_rescue::send_held_output();
+  ASSERT_EQ(::write(out.write_end, "second", 6), 6);
+  EXPECT_EQ(drain(out.read_end), "first second");
+  const std::size_t held = TerminalConsole::HELD_BYTES;
+  const std::string parts[] = {std::string(held - 10, 'a'), std::string(20, 'b'),
+                               std::string(held + 1, 'c'), "d", std::string(held, 'e')};
+  std::string expected;
+  for (const std::string& part : parts) {
+    console.write(part);
+    expected += part;
+  }
+  EXPECT_EQ(console.output_error(), 0);
+  EXPECT_EQ(drain(out.read_end), expected);
+}
+
+// A run that ends where no wait comes (a fault, a second signal, a library's
+// exit) still writes the text held before it, once.
+TEST(TerminalConsoleOnPipes, text_held_when_the_process_ends_abruptly_is_written_once) {
+  const struct {
+    const char* how;
+    void (*end)();
+  } cases[] = {{"fault", [] { std::raise(SIGSEGV); }},
+               {"second termination signal",
+                [] {
+                  std::raise(SIGTERM);
+                  std::raise(SIGTERM);
+                }},
+               {"exit from a library", [] { std::exit(3); }}};
+  for (const auto& c : cases) {
+    Pipe in, out;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TerminalConsole console(in.read_end, out.write_end, true);
+      console.write_line("Stall: 6 A");
+      c.end();
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.how;
+    EXPECT_EQ(drain(out.read_end), "Stall: 6 A\n") << c.how;
+  }
 }
 
 // A pseudo-terminal: the console runs on the slave side, the test types and
