@@ -13,6 +13,7 @@
 #include "app/main_sequence.h"
 #include "app/stop.h"
 #include "host/console/terminal_console.h"
+#include "host/files/memory_pages.h"
 #include "host/files/standard_streams.h"
 #include "host/printer/device_printer.h"
 #include "host/program_stop.h"
@@ -43,6 +44,7 @@ int run_on_this_machine(const pmdc::Options& options, const pmdc::Settings& sett
   console.drop_replies_by(screen::reply_length);
   // The adapter's memory is larger than some stacks: it lives on the heap.
   const auto adapter = std::make_unique<vga::Adapter>();
+  adapter->take_pages_with(take_pages_for_writing);
   DisplaySettings display_settings;
   // A run without the chart opens no window.
   display_settings.display = options.shows_chart() ? settings.display : "none";

@@ -476,9 +476,11 @@ void Adapter::clear_planes() {
 // shared zero page, then a copy of it). A store into each page of the
 // screen takes it once.
 void Adapter::take_screen_pages() {
+  constexpr std::uint32_t SCREEN_WORDS = BYTES_PER_LINE * SCREEN_HEIGHT;
+  if (page_taker_ && page_taker_(planes_.get(), SCREEN_WORDS * sizeof(PlaneWord))) return;
   constexpr std::uint32_t PAGE_WORDS = 4096 / sizeof(PlaneWord);
   volatile PlaneWord* words = planes_.get();
-  for (std::uint32_t i = 0; i < BYTES_PER_LINE * SCREEN_HEIGHT; i += PAGE_WORDS) words[i] = 0;
+  for (std::uint32_t i = 0; i < SCREEN_WORDS; i += PAGE_WORDS) words[i] = 0;
 }
 
 void Adapter::bios_set_all_palette(const std::uint8_t* table) {

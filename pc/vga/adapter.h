@@ -200,6 +200,12 @@ class Adapter {
     return version_;
   }
 
+  // How the host takes the fresh pages of the screen's planes for writing
+  // in one request (true when it did); without one, or where it fails, a
+  // store into each page takes it.
+  using PageTaker = bool (*)(void* start, std::size_t bytes);
+  void take_pages_with(PageTaker taker) { page_taker_ = taker; }
+
   void record_ports(bool on) { recording_ = on; }
   const std::vector<PortAccess>& port_log() const { return log_; }
   void clear_port_log() { log_.clear(); }
@@ -261,6 +267,7 @@ class Adapter {
   std::vector<std::uint8_t> linear_;
   std::vector<PortAccess> log_;
   TickSource ticks_;
+  PageTaker page_taker_ = nullptr;
 };
 
 }  // namespace pmdc::vga

@@ -125,6 +125,42 @@ TEST(AdapterModeSet, clears_the_planes_after_every_kind_of_write) {
   }
 }
 
+// The host may take the screen's fresh pages in one request: it is asked
+// for exactly the screen's plane words at a graphics mode set and never at
+// the text mode's; whether it takes them or refuses, the planes read zero.
+const void* asked_start = nullptr;
+std::size_t asked_bytes = 0;
+int asked = 0;
+
+template <bool TAKES>
+bool note_asked(void* start, std::size_t bytes) {
+  asked_start = start;
+  asked_bytes = bytes;
+  ++asked;
+  return TAKES;
+}
+
+TEST(AdapterModeSet, the_hosts_page_taker_gets_the_screens_plane_words) {
+  for (const Adapter::PageTaker taker : {&note_asked<true>, &note_asked<false>}) {
+    Adapter a;
+    a.take_pages_with(taker);
+    asked = 0;
+    a.bios_set_mode(pmdc::vga::MODE_TEXT_80X25);
+    EXPECT_EQ(asked, 0);
+    a.bios_set_mode(pmdc::vga::MODE_640X480X16);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(asked_start, a.plane_row(0));
+    EXPECT_EQ(asked_bytes, 480u * 80u * 4u);
+    a.write(1000, 0xFF);
+    a.bios_set_mode(pmdc::vga::MODE_640X480X16);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(asked_start, a.plane_row(0));  // the fresh planes of the clear
+    std::uint32_t lit = 0;
+    for (std::uint32_t off = 0; off < 65536; ++off) lit += a.plane_word(off) != 0;
+    EXPECT_EQ(lit, 0u);
+  }
+}
+
 // The write rule read bit by bit, independently of the packed model.
 std::array<std::uint8_t, 4> reference_write(std::array<std::uint8_t, 4> memory,
                                             std::array<std::uint8_t, 4> latch, std::uint8_t cpu,
