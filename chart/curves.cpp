@@ -3,6 +3,7 @@
 #include "chart/curves.h"
 
 #include <cmath>
+#include <vector>
 
 #include "motor/equations.h"
 #include "motor/extended.h"
@@ -104,13 +105,17 @@ void draw_sampled_curve(const CHARTCONTEXT& context, GRAPHICS::Raster& raster,
   const ScreenScale scale(context, FX, full_scale);
   const double I1 = CURRENT(context, motor, 0);
   std::uint16_t X1 = scale.across(I1), Y1 = scale.down(std::fabs(f(motor, I1)));
+  std::vector<GRAPHICS::Segment> segments;
+  segments.reserve(steps);
   for (std::uint32_t INDEX = 0; INDEX < steps; ++INDEX) {
     const double I2 = CURRENT(context, motor, static_cast<std::uint16_t>(INDEX + 1));
     const std::uint16_t X2 = scale.across(I2), Y2 = scale.down(std::fabs(f(motor, I2)));
-    raster.DRAWVECTOR(X1, Y1, X2, Y2);
+    segments.push_back({X1, Y1, X2, Y2});
     X1 = X2;
     Y1 = Y2;
   }
+  // The chain drawn as one: its lines are a few pixels each.
+  raster.draw_vectors(segments);
   DOTTEDVECTORCOLOR(raster, COLOR);
   DRAWSCALEDVECTOR(context, raster, at_current, 0, at_current, maximum, FX, full_scale);
   DRAWSCALEDVECTOR(context, raster, at_current, maximum, context.SCALEAMPS, maximum, FX,

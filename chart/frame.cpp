@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "chart/black_behind_text.h"
 #include "motor/number_field.h"
@@ -37,24 +38,34 @@ void FORMATTEXTXY(Bgi& bgi, GRAPHICS::Raster& raster, std::uint16_t X, std::uint
 
 namespace {
 
+// Each tick a line of its own, in the order the edges take turns; drawn
+// together, as they are a few pixels each.
 void draw_ticks(const CHARTCONTEXT& c, GRAPHICS::Raster& raster) {
+  std::vector<GRAPHICS::Segment> ticks;
+  ticks.reserve(4 * (std::size_t{c.RANGEX} + 1));
+  const auto across = [&ticks](std::uint16_t x1, std::uint16_t y, std::uint16_t x2) {
+    ticks.push_back({x1, y, x2, y});
+  };
+  const auto down = [&ticks](std::uint16_t x, std::uint16_t y1, std::uint16_t y2) {
+    ticks.push_back({x, y1, x, y2});
+  };
   for (std::uint16_t INDEX = 0; INDEX <= c.RANGEX; ++INDEX) {
     const std::uint16_t L = INDEX % 5 == 0 ? LARGE : SMALL;
     const auto x = static_cast<std::uint16_t>(c.MINX + STEP * INDEX);
     const auto y = static_cast<std::uint16_t>(c.MINY + STEP * INDEX);
     if (INDEX <= c.RANGEY) {
-      raster.DRAWHORZLINE(c.MINX, y, static_cast<std::uint16_t>(c.MINX - L));
-      raster.DRAWHORZLINE(static_cast<std::uint16_t>(c.MAXX - L), y,
-                          static_cast<std::uint16_t>(c.MAXX + L));
+      across(c.MINX, y, static_cast<std::uint16_t>(c.MINX - L));
+      across(static_cast<std::uint16_t>(c.MAXX - L), y, static_cast<std::uint16_t>(c.MAXX + L));
     }
     if (L == LARGE) {
-      raster.DRAWVERTLINE(x, c.MAXY, static_cast<std::uint16_t>(c.MAXY + LARGE));
-      raster.DRAWVERTLINE(x, c.MINY, static_cast<std::uint16_t>(c.MINY - LARGE));
+      down(x, c.MAXY, static_cast<std::uint16_t>(c.MAXY + LARGE));
+      down(x, c.MINY, static_cast<std::uint16_t>(c.MINY - LARGE));
     } else {
-      raster.DRAWVERTLINE(x, c.MINY, static_cast<std::uint16_t>(c.MINY - SMALL));
-      raster.DRAWVERTLINE(x, c.MAXY, static_cast<std::uint16_t>(c.MAXY + SMALL));
+      down(x, c.MINY, static_cast<std::uint16_t>(c.MINY - SMALL));
+      down(x, c.MAXY, static_cast<std::uint16_t>(c.MAXY + SMALL));
     }
   }
+  raster.draw_vectors(ticks);
 }
 
 }  // namespace

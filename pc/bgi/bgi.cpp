@@ -60,19 +60,87 @@ int floor_div8(int v) {
   return v >= 0 ? v / 8 : -((-v + 7) / 8);
 }
 
+// Each step of a glyph is a Bit Mask change, then a read and a write in
+// place. On a direct fill the steps of a text only paint the planes, and
+// what the last one leaves besides is set when the text ends.
+struct LastStep {
+  vga::PlaneWord old = 0;
+  std::uint8_t mask = 0;
+  bool taken = false;
+};
+
 // A glyph whose cell lies wholly on the screen: no row or byte to clip. Row
 // by row, the left byte's part of the row, then the right byte's, as the
 // clipping loop visits them.
-[[gnu::always_inline]] inline void glyph_inside(vga::MaskedFill& fill, const std::uint8_t* rows,
+template <typename Step>
+[[gnu::always_inline]] inline void glyph_inside(Step step, const std::uint8_t* rows,
                                                 std::uint16_t offset, int shift) {
   for (int r = 0; r < font8x8::GLYPH_ROWS; ++r) {
     const unsigned spread = static_cast<unsigned>(rows[r]) << (8 - shift);
-    if (const auto left = static_cast<std::uint8_t>(spread >> 8); left != 0)
-      fill.plot_indexed(offset, left);
+    if (const auto left = static_cast<std::uint8_t>(spread >> 8); left != 0) step(offset, left);
     if (const auto right = static_cast<std::uint8_t>(spread); right != 0)
-      fill.plot_indexed(static_cast<std::uint16_t>(offset + 1), right);
+      step(static_cast<std::uint16_t>(offset + 1), right);
     offset = static_cast<std::uint16_t>(offset + BYTES_PER_LINE);
   }
+}
+
+template <typename Step>
+void glyph_clipped(Step step, const std::uint8_t* rows, int left_byte, int cell_y, int shift) {
+  for (int r = 0; r < font8x8::GLYPH_ROWS; ++r) {
+    const int py = cell_y + r;
+    if (rows[r] == 0 || py < 0 || py >= SCREEN_HEIGHT) continue;
+    // The glyph row straddles two display bytes unless the cell is aligned.
+    const unsigned spread = static_cast<unsigned>(rows[r]) << (8 - shift);
+    for (int part = 0; part < 2; ++part) {
+      const int bx = left_byte + part;
+      const auto mask = static_cast<std::uint8_t>(spread >> (8 * (1 - part)));
+      if (mask == 0 || bx < 0 || bx >= BYTES_PER_LINE) continue;
+      step(static_cast<std::uint16_t>(py * BYTES_PER_LINE + bx), mask);
+    }
+  }
+}
+
+template <typename Step>
+void draw_glyph(Step step, int cell_x, int cell_y, unsigned char ch) {
+  const std::uint8_t* rows = font8x8::glyph(ch);
+  if (rows == nullptr || cell_x <= -8) return;
+  const int left_byte = floor_div8(cell_x);
+  const int shift = cell_x - 8 * left_byte;
+  const int last_byte = left_byte + (shift != 0 ? 1 : 0);
+  if (left_byte >= 0 && last_byte < BYTES_PER_LINE && cell_y >= 0 &&
+      cell_y + font8x8::GLYPH_ROWS <= SCREEN_HEIGHT) {
+    glyph_inside(step, rows, static_cast<std::uint16_t>(cell_y * BYTES_PER_LINE + left_byte),
+                 shift);
+    return;
+  }
+  glyph_clipped(step, rows, left_byte, cell_y, shift);
+}
+
+// The cells from x rightwards up to the screen's right edge.
+template <typename Step>
+void draw_text(Step step, int x, int y, std::string_view text) {
+  int cell_x = x;
+  for (const char c : text) {
+    if (cell_x >= SCREEN_WIDTH) break;
+    draw_glyph(step, cell_x, y, static_cast<unsigned char>(c));
+    cell_x += 8;
+  }
+}
+
+void draw_text(vga::Adapter& adapter, int x, int y, std::string_view text) {
+  vga::MaskedFill fill(adapter, 0xFF);
+  if (!fill.direct()) {
+    draw_text([&fill](std::uint16_t offset, std::uint8_t mask) { fill.plot_indexed(offset, mask); },
+              x, y, text);
+    return;
+  }
+  LastStep last;
+  draw_text(
+      [&fill, &last](std::uint16_t offset, std::uint8_t mask) {
+        last = {fill.paint(offset, mask), mask, true};
+      },
+      x, y, text);
+  if (last.taken) fill.finish(last.mask, last.old);
 }
 
 }  // namespace
@@ -144,45 +212,12 @@ void Bgi::OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
   gc(adapter_, GC_FUNCTION_SELECT, 0x00);
   gc(adapter_, GC_MODE, 0x00);
   adapter_.out16(vga::SEQ_INDEX, vga::index_value(vga::SEQ_MAP_MASK, 0x0F));
-  int cell_x = x;
-  for (const char c : text) {
-    if (cell_x >= SCREEN_WIDTH) break;
-    draw_glyph(cell_x, y, static_cast<unsigned char>(c));
-    cell_x += 8;
-  }
+  draw_text(adapter_, x, y, text);
   // Leave the controller in its default write state for the raster module.
   gc(adapter_, GC_BIT_MASK, 0xFF);
   gc(adapter_, GC_MODE, 0x00);
   gc(adapter_, GC_FUNCTION_SELECT, 0x00);
   gc(adapter_, GC_ENABLE_SET_RESET, 0x00);
-}
-
-void Bgi::draw_glyph(int cell_x, int cell_y, unsigned char ch) {
-  const std::uint8_t* rows = font8x8::glyph(ch);
-  if (rows == nullptr || cell_x <= -8) return;
-  const int left_byte = floor_div8(cell_x);
-  const int shift = cell_x - 8 * left_byte;
-  vga::MaskedFill fill(adapter_, 0xFF);
-  const int last_byte = left_byte + (shift != 0 ? 1 : 0);
-  if (left_byte >= 0 && last_byte < BYTES_PER_LINE && cell_y >= 0 &&
-      cell_y + font8x8::GLYPH_ROWS <= SCREEN_HEIGHT) {
-    glyph_inside(fill, rows, static_cast<std::uint16_t>(cell_y * BYTES_PER_LINE + left_byte),
-                 shift);
-    return;
-  }
-  for (int r = 0; r < font8x8::GLYPH_ROWS; ++r) {
-    const int py = cell_y + r;
-    if (rows[r] == 0 || py < 0 || py >= SCREEN_HEIGHT) continue;
-    // The glyph row straddles two display bytes unless the cell is aligned.
-    const unsigned spread = static_cast<unsigned>(rows[r]) << (8 - shift);
-    for (int part = 0; part < 2; ++part) {
-      const int bx = left_byte + part;
-      const auto mask = static_cast<std::uint8_t>(spread >> (8 * (1 - part)));
-      if (mask == 0 || bx < 0 || bx >= BYTES_PER_LINE) continue;
-      const auto offset = static_cast<std::uint16_t>(py * BYTES_PER_LINE + bx);
-      fill.plot_indexed(offset, mask);
-    }
-  }
 }
 
 void Bgi::CloseGraph() {

@@ -55,7 +55,6 @@ class Bgi {
 
  private:
   void load_default_palette();
-  void draw_glyph(int cell_x, int cell_y, unsigned char ch);
 
   vga::Adapter& adapter_;
   GraphicsModeListener* listener_ = nullptr;

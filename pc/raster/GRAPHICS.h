@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "pc/vga/adapter.h"
 
@@ -18,6 +19,11 @@ inline constexpr std::uint8_t FUNCTIONREP = 0;
 inline constexpr std::uint8_t FUNCTIONAND = 1;
 inline constexpr std::uint8_t FUNCTIONOR = 2;
 inline constexpr std::uint8_t FUNCTIONXOR = 3;
+
+// A line from (x1, y1) to (x2, y2), as DRAWVECTOR takes it.
+struct Segment {
+  std::uint16_t x1, y1, x2, y2;
+};
 
 // The raster state of the run (pixel colour, pixel function, bit pattern,
 // current bank) and the routines that use it. One lives for the whole run.
@@ -38,6 +44,14 @@ class Raster {
                     std::uint16_t VERTTWO);
   void DRAWVECTOR(std::uint16_t HORZONE, std::uint16_t VERTONE, std::uint16_t HORZTWO,
                   std::uint16_t VERTTWO);
+  // DRAWVECTOR of each segment in turn: the same pixels, pattern phase,
+  // registers and latches, and with a port log kept the same log. Without
+  // one, the controller is programmed once for them all (the end and begin
+  // sequences between two lines leave it as it was), and where the replace
+  // function draws solid lines on the planes straight, each line but the
+  // last has its pixels put there one by one (the last one's accesses set
+  // what the adapter keeps of a line besides its pixels).
+  void draw_vectors(std::span<const Segment> segments);
   void DRAWFRAME(std::uint16_t HORZONE, std::uint16_t VERTONE, std::uint16_t HORZTWO,
                  std::uint16_t VERTTWO);
   void DRAWRECTANGLE(std::uint16_t HORZONE, std::uint16_t VERTONE, std::uint16_t HORZTWO,

@@ -235,6 +235,41 @@ constexpr unsigned direction_class(std::uint16_t a, std::uint16_t b, std::uint16
   return d = static_cast<std::uint16_t>(a - b), 2;
 }
 
+// The pixels draw_line lights for a solid line, put on the planes through
+// a direct fill. A pixel is numbered by its byte's offset and its bit, so
+// that a step across carries into the offset and a step down adds a line,
+// both wrapping at 64 KiB as the line loops' steps do; the error term is
+// the loops' own, started as each direction's loop starts it.
+void paint_line(vga::MaskedFill& fill, const Segment& s) {
+  std::uint16_t dx = 0, dy = 0;
+  const unsigned h = direction_class(s.x1, s.x2, dx);
+  const unsigned v = direction_class(s.y1, s.y2, dy);
+  const std::uint32_t across = h == 0 ? 1u : ~0u;
+  const std::uint32_t down = v == 0 ? 8u * BYTES_PER_LINE : 0u - 8u * BYTES_PER_LINE;
+  std::uint32_t pixel = std::uint32_t{byte_address(s.x1, s.y1)} << 3 | (s.x1 & 7u);
+  const auto paint = [&fill](std::uint32_t at) {
+    fill.paint(static_cast<std::uint16_t>(at >> 3), static_cast<std::uint8_t>(0x80u >> (at & 7)));
+  };
+  paint(pixel);
+  if (dx >= dy) {
+    int e = h == 0 ? dx / 2 : (dx - 1) / 2;
+    for (unsigned n = dx; n != 0; --n) {
+      pixel += across;
+      e -= dy;
+      if (e < 0) pixel += down, e += dx;
+      paint(pixel);
+    }
+    return;
+  }
+  int e = v == 0 ? dy / 2 : (dy - 1) / 2;
+  for (unsigned n = dy; n != 0; --n) {
+    pixel += down;
+    e -= dx;
+    if (e < 0) pixel += across, e += dy;
+    paint(pixel);
+  }
+}
+
 }  // namespace
 
 Raster::Raster(vga::Adapter& adapter) : adapter_(adapter) {}
@@ -323,6 +358,26 @@ void Raster::DRAWVECTOR(std::uint16_t HORZONE, std::uint16_t VERTONE, std::uint1
                         std::uint16_t VERTTWO) {
   begin_drawing();
   draw_line(HORZONE, VERTONE, HORZTWO, VERTTWO, false);
+  end_drawing();
+}
+
+void Raster::draw_vectors(std::span<const Segment> segments) {
+  if (segments.empty()) return;
+  if (adapter_.recording_ports()) {
+    for (const Segment& s : segments) DRAWVECTOR(s.x1, s.y1, s.x2, s.y2);
+    return;
+  }
+  begin_drawing();
+  const Segment* s = segments.data();
+  const Segment* const last = s + segments.size() - 1;
+  if (pattern_ == 0xFFFF) {
+    // The fill is made after the begin sequence: it takes the registers
+    // every line is drawn under.
+    vga::MaskedFill fill(adapter_, 0);
+    if (fill.direct())
+      for (; s != last; ++s) paint_line(fill, *s);
+  }
+  for (; s <= last; ++s) draw_line(s->x1, s->y1, s->x2, s->y2, false);
   end_drawing();
 }
 

@@ -207,6 +207,7 @@ class Adapter {
   void take_pages_with(PageTaker taker) { page_taker_ = taker; }
 
   void record_ports(bool on) { recording_ = on; }
+  bool recording_ports() const { return recording_; }
   const std::vector<PortAccess>& port_log() const { return log_; }
   void clear_port_log() { log_.clear(); }
 

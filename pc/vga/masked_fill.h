@@ -68,6 +68,26 @@ class MaskedFill {
     }
     take_mask(mask);
   }
+  // Whether the steps are worked out straight on the planes.
+  bool direct() const { return direct_; }
+  // On a direct fill only: the planes as plot(offset, mask) leaves them,
+  // and nothing else; returns the word as it was. After a run of these,
+  // finish(mask, old) with the last one's mask and old word sets what the
+  // last plot_indexed would have set besides the planes.
+  [[gnu::always_inline]] PlaneWord paint(std::uint16_t offset, std::uint8_t mask) {
+    PlaneWord& word = planes_[offset];
+    const PlaneWord old = word;
+    const PlaneWord change = spread_byte(mask) & map_mask_;
+    word = (old & ~change) | (set_reset_ & change);
+    return old;
+  }
+  void finish(std::uint8_t mask, PlaneWord old) {
+    vga_.gc_.index = GC_BIT_MASK;
+    take_mask(mask);
+    vga_.latches_ = old;
+    vga_.memory_changed_ = true;
+    vga_.planes_blank_ = false;
+  }
   Adapter& adapter() { return vga_; }
 
  private:

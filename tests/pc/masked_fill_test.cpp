@@ -213,4 +213,113 @@ TEST(MaskedFill, figures_drawn_straight_on_the_planes_equal_those_drawn_access_b
   }
 }
 
+struct TextCase {
+  std::string name;
+  int x, y;
+  std::string text;
+};
+
+// Straight after the text, before anything else can set them: the latches
+// and the Bit Mask that its last glyph row leaves.
+TEST(MaskedFill, each_text_leaves_the_adapter_as_drawn_access_by_access) {
+  const std::vector<TextCase> cases = {
+      {"aligned", 80, 40, "Vs 1.20E+01"},        {"between bytes", 83, 41, "RPM 4000"},
+      {"off the left", -13, 100, "12345"},       {"off the right", 628, 100, "HP"},
+      {"off the top", 200, -5, "Amps"},          {"off the bottom", 201, 476, "gjpqy"},
+      {"blanks only", 300, 300, "   "},          {"ends in a blank", 301, 300, "5 "},
+      {"nothing printable", 10, 10, "\x01\x7f"}, {"empty", 10, 10, ""},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto direct = std::make_unique<Adapter>(), logged = std::make_unique<Adapter>();
+    for (Adapter* vga : {direct.get(), logged.get()}) {
+      vga->record_ports(vga == logged.get());
+      pmdc::Bgi bgi(*vga);
+      bgi.RegisterBGIdriver(pmdc::EGAVGADRIVERPROC);
+      std::int16_t driver = pmdc::VGA, mode = pmdc::VGAHi;
+      bgi.InitGraph(driver, mode, "");
+      std::mt19937 rng(4);
+      for (int k = 0; k < 3000; ++k)
+        vga->set_plane_byte(static_cast<int>(rng() % 4), static_cast<std::uint16_t>(rng() % 38400),
+                            static_cast<std::uint8_t>(rng()));
+      vga->read(77);
+      bgi.SetColor(0x0D);
+      bgi.OutTextXY(static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y), c.text);
+    }
+    logged->record_ports(false);
+    expect_same_state(*direct, *logged);
+  }
+}
+
+struct ChainCase {
+  std::string name;
+  std::uint16_t pattern;
+  std::uint8_t function;
+  bool recording;
+  std::vector<pmdc::GRAPHICS::Segment> segments;
+};
+
+// A curve's chain of short steps, with a jump now and then, and ends off
+// the screen where the offsets wrap.
+std::vector<pmdc::GRAPHICS::Segment> random_chain(std::uint32_t seed, int count, int reach) {
+  std::mt19937 rng(seed);
+  std::vector<pmdc::GRAPHICS::Segment> out;
+  auto x = static_cast<std::uint16_t>(rng() % 640), y = static_cast<std::uint16_t>(rng() % 480);
+  for (int k = 0; k < count; ++k) {
+    const int jump = k % 17 == 16 ? 20 * reach : reach;
+    const auto x2 = static_cast<std::uint16_t>(x + static_cast<int>(rng() % (2 * jump + 1)) - jump);
+    const auto y2 = static_cast<std::uint16_t>(y + static_cast<int>(rng() % (2 * jump + 1)) - jump);
+    out.push_back({x, y, x2, y2});
+    x = x2, y = y2;
+  }
+  return out;
+}
+
+TEST(MaskedFill, vectors_drawn_together_equal_each_drawn_alone) {
+  using pmdc::GRAPHICS::Segment;
+  std::vector<Segment> every_direction;
+  for (int dx = -3; dx <= 3; ++dx)
+    for (int dy = -3; dy <= 3; ++dy)
+      every_direction.push_back({static_cast<std::uint16_t>(100 + 9 * dx), 50,
+                                 static_cast<std::uint16_t>(100 + 10 * dx),
+                                 static_cast<std::uint16_t>(50 + dy)});
+  const std::vector<Segment> wrapping = {
+      {0, 0, 0, 65535}, {639, 479, 700, 65000}, {65535, 10, 3, 12}, {7, 0, 65530, 1}, {5, 5, 5, 5}};
+  const std::vector<ChainCase> cases = {
+      {"a solid curve", 0xFFFF, 0, false, random_chain(1, 600, 3)},
+      {"ticks in every direction", 0xFFFF, 0, false, every_direction},
+      {"ends off the screen", 0xFFFF, 0, false, wrapping},
+      {"one line", 0xFFFF, 0, false, {{3, 4, 90, 7}}},
+      {"long lines", 0xFFFF, 0, false, random_chain(2, 40, 300)},
+      {"a dotted curve", 0xCCCC, 0, false, random_chain(3, 300, 4)},
+      {"exclusive or over itself", 0xFFFF, 3, false, random_chain(4, 300, 2)},
+      {"a port log kept", 0xFFFF, 0, true, random_chain(5, 100, 3)},
+  };
+  for (const ChainCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto together = std::make_unique<Adapter>(), alone = std::make_unique<Adapter>();
+    pmdc::GRAPHICS::Raster a(*together), b(*alone);
+    for (Adapter* vga : {together.get(), alone.get()}) {
+      vga->bios_set_mode(pmdc::vga::MODE_640X480X16);
+      std::mt19937 rng(9);
+      for (int k = 0; k < 5000; ++k)
+        vga->set_plane_byte(static_cast<int>(rng() % 4), static_cast<std::uint16_t>(rng()),
+                            static_cast<std::uint8_t>(rng()));
+      vga->record_ports(c.recording);
+    }
+    for (pmdc::GRAPHICS::Raster* r : {&a, &b}) {
+      r->SETPIXELCOLOR(0x0B);
+      r->SETPIXELFUNCT(c.function);
+      r->SETBITPATTERN(c.pattern);
+    }
+    a.draw_vectors(c.segments);
+    for (const Segment& s : c.segments) b.DRAWVECTOR(s.x1, s.y1, s.x2, s.y2);
+    EXPECT_EQ(a.bit_pattern(), b.bit_pattern());
+    together->record_ports(false);
+    alone->record_ports(false);
+    expect_same_log(*together, *alone);
+    expect_same_state(*together, *alone);
+  }
+}
+
 }  // namespace
