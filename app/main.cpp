@@ -65,6 +65,8 @@ int run_on_this_machine(const pmdc::Options& options, const pmdc::Settings& sett
   if (console.output_error() != 0) {
     code = report_lost_output(code, reason_for(console.output_error()));
   }
+  // Nothing waits from here on: the process only ends.
+  console.leave_signals_to_the_end();
   return code;
 }
 

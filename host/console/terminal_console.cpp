@@ -90,6 +90,10 @@ void TerminalConsole::write_held_of(void* console) {
   static_cast<TerminalConsole*>(console)->write_held();
 }
 
+void TerminalConsole::leave_signals_to_the_end() {
+  if (saved_->signals) saved_->signals->leave_to_the_end();
+}
+
 int TerminalConsole::output_error() {
   write_held();
   return output_error_;

@@ -41,6 +41,10 @@ class TerminalConsole final : public Console {
   // Answers of that form are dropped from the keys.
   void drop_replies_by(ReplyLength reply_length) { reply_length_ = reply_length; }
 
+  // The run is over and the process only ends after it: the signal
+  // handlers are left to its end (see SignalCatcher::leave_to_the_end).
+  void leave_signals_to_the_end();
+
   // The errno of the first write to the output that failed, or 0 (the text
   // held back written first).
   int output_error();

@@ -15,6 +15,8 @@ namespace {
 volatile std::sig_atomic_t first_signal = 0;
 volatile std::sig_atomic_t resumed = 0;
 volatile std::sig_atomic_t command_group = 0;
+// Set once nothing waits any more: an ending signal acts as its default.
+volatile std::sig_atomic_t only_ending = 0;
 
 // Every signal sent from outside whose default ends the process: the run
 // ends through its waits as for Ctrl-C, then by the signal itself.
@@ -55,7 +57,7 @@ void end_by(int signal_number) {
 // where nothing looks: it then ends the way the signal normally would, with
 // the terminal put back first.
 extern "C" void record_signal(int signal_number) {
-  if (first_signal != 0) {
+  if (first_signal != 0 || only_ending != 0) {
     end_by(signal_number);
     return;
   }
@@ -103,6 +105,7 @@ int interrupted_exit_code(int signal_number) {
 struct SignalCatcher::Saved {
   struct sigaction handlers[NSIG] = {};
   bool installed[NSIG] = {};
+  bool left_to_the_end = false;
 };
 
 // Each handler goes in with one call that also returns the one before it,
@@ -113,6 +116,7 @@ struct SignalCatcher::Saved {
 SignalCatcher::SignalCatcher() : saved_(new Saved) {
   first_signal = 0;
   resumed = 0;
+  only_ending = 0;
   sigset_t all, before;
   sigfillset(&all);
   ::sigprocmask(SIG_SETMASK, &all, &before);
@@ -133,8 +137,15 @@ SignalCatcher::SignalCatcher() : saved_(new Saved) {
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
+// Every handler was put in over the default, so each one left in place
+// now ends, stops or faults the process as the default would have.
+void SignalCatcher::leave_to_the_end() {
+  only_ending = 1;
+  saved_->left_to_the_end = true;
+}
+
 SignalCatcher::~SignalCatcher() {
-  for (int number = 1; number < NSIG; ++number) {
+  for (int number = 1; number < NSIG && !saved_->left_to_the_end; ++number) {
     if (saved_->installed[number]) ::sigaction(number, &saved_->handlers[number], nullptr);
   }
   delete saved_;

@@ -28,6 +28,12 @@ class SignalCatcher {
   SignalCatcher(const SignalCatcher&) = delete;
   SignalCatcher& operator=(const SignalCatcher&) = delete;
 
+  // The process has nothing left to wait for and only ends: from now on a
+  // signal does at once what its default would (the terminal put back
+  // first), and the handlers are left in place instead of being put back
+  // one call each. Only for a catcher whose end is the process's.
+  void leave_to_the_end();
+
  private:
   struct Saved;
   Saved* saved_;

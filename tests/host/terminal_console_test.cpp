@@ -210,6 +210,42 @@ TEST(TerminalConsoleOnPipes, text_held_when_the_process_ends_abruptly_is_written
   }
 }
 
+// Once the run is over the handlers may stay in place rather than be put
+// back one by one: a signal then still ends, stops or faults the process
+// as its default does, exactly as after they are put back.
+TEST(TerminalConsoleOnPipes, signals_after_the_run_act_as_their_defaults_either_way) {
+  const struct {
+    int signal_number;
+    bool stops;
+  } cases[] = {{SIGTERM, false}, {SIGRTMIN + 1, false}, {SIGSEGV, false}, {SIGTSTP, true}};
+  for (const auto& c : cases) {
+    for (const bool left : {false, true}) {
+      Pipe in, out;
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        {
+          TerminalConsole console(in.read_end, out.write_end, true);
+          if (left) console.leave_signals_to_the_end();
+        }
+        std::raise(c.signal_number);
+        ::_exit(7);
+      }
+      const std::string what = std::to_string(c.signal_number) + (left ? " left" : " put back");
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+      if (c.stops) {
+        ASSERT_TRUE(WIFSTOPPED(status)) << what;
+        ::kill(child, SIGCONT);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << what;
+      } else {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number) << what;
+      }
+    }
+  }
+}
+
 // A pseudo-terminal: the console runs on the slave side, the test types and
 // reads on the master side.
 struct Pty {
