@@ -91,7 +91,7 @@ class TerminalConsole final : public Console {
   std::string buffer_;  // bytes read from in_fd_ and not used yet
   // Text written but not sent yet: a signal handler may send it, so its
   // size is what the handler reads, set once the bytes are in place.
-  std::array<char, HELD_BYTES> held_{};
+  std::array<char, HELD_BYTES> held_;  // written before it is read
   volatile std::sig_atomic_t held_size_ = 0;
   std::deque<std::uint8_t> pending_keys_;
   // The terminal settings and signal handlers to put back (system types).

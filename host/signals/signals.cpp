@@ -102,8 +102,9 @@ int interrupted_exit_code(int signal_number) {
   return 128 + signal_number;
 }
 
+// Only a default is ever replaced, so only which ones were is kept: the
+// dispositions themselves (10 KB of them) would be written at every start.
 struct SignalCatcher::Saved {
-  struct sigaction handlers[NSIG] = {};
   bool installed[NSIG] = {};
   bool left_to_the_end = false;
 };
@@ -129,7 +130,7 @@ SignalCatcher::SignalCatcher() : saved_(new Saved) {
     // No SA_RESTART for the signals that end the run: a blocked call must come
     // back with EINTR. A stop and continue is no reason to fail a call.
     action.sa_flags = is_stop ? SA_RESTART : 0;
-    struct sigaction& previous = saved_->handlers[number];
+    struct sigaction previous {};
     if (::sigaction(number, &action, &previous) != 0) continue;
     saved_->installed[number] = at_default(previous);
     if (!saved_->installed[number]) ::sigaction(number, &previous, nullptr);
@@ -145,8 +146,11 @@ void SignalCatcher::leave_to_the_end() {
 }
 
 SignalCatcher::~SignalCatcher() {
+  struct sigaction by_default {};
+  by_default.sa_handler = SIG_DFL;
+  sigemptyset(&by_default.sa_mask);
   for (int number = 1; number < NSIG && !saved_->left_to_the_end; ++number) {
-    if (saved_->installed[number]) ::sigaction(number, &saved_->handlers[number], nullptr);
+    if (saved_->installed[number]) ::sigaction(number, &by_default, nullptr);
   }
   delete saved_;
 }
