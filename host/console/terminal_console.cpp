@@ -39,7 +39,8 @@ struct TerminalConsole::Saved {
 
 TerminalConsole::TerminalConsole(int in_fd, int out_fd, bool handle_signals)
     : in_fd_(in_fd), out_fd_(out_fd), saved_(std::make_unique<Saved>()) {
-  input_is_terminal_ = ::isatty(in_fd_) == 1 && ::tcgetattr(in_fd_, &saved_->terminal) == 0;
+  // A terminal is what has modes to read (the one call isatty makes too).
+  input_is_terminal_ = ::tcgetattr(in_fd_, &saved_->terminal) == 0;
   output_is_terminal_ = ::isatty(out_fd_) == 1;
   // A dumb terminal shows colour sequences as litter.
   colours_ = output_is_terminal_ && environment("TERM") != "dumb";

@@ -115,6 +115,8 @@ class TtouHeld {
 };
 
 void restore() {
+  // Nothing to put back (every normal end, by then): no signal mask to change.
+  if (screen_fd < 0 && modes_fd < 0) return;
   const TtouHeld held;
   if (const int fd = screen_fd; fd >= 0) send(fd, LEAVE_SCREEN, sizeof LEAVE_SCREEN - 1);
   if (const int fd = modes_fd; fd >= 0) ::tcsetattr(fd, TCSANOW, &normal_modes);
