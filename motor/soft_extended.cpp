@@ -11,22 +11,63 @@ namespace {
 
 using Wide = SoftExtended::Wide;
 
-// v shifted right by n, a nonzero bit shifted out kept in bit 0.
-Wide shift_right_jam(Wide v, std::int64_t n) {
-  if (n <= 0) return v;
-  if (n >= 128) return v != 0 ? 1 : 0;
-  const Wide lost = v & ((Wide{1} << n) - 1);
-  return (v >> n) | (lost != 0 ? 1 : 0);
+// The low n bits of a word set, for n below 64.
+inline std::uint64_t low_bits(int n) {
+  return (std::uint64_t{1} << n) - 1;
 }
 
-// The full 128-bit product, from 32-bit halves: WebAssembly has no wider
-// multiply, and its general 128-bit one is a library call.
-Wide wide_product(std::uint64_t a, std::uint64_t b) {
+// v shifted left by n, 0 to 127.
+inline Wide shifted_left(Wide v, int n) {
+  if (n == 0) return v;
+  if (n >= 64) return {v.low << (n - 64), 0};
+  return {(v.high << n) | (v.low >> (64 - n)), v.low << n};
+}
+
+// v shifted right by n, a nonzero bit shifted out kept in bit 0.
+inline Wide shift_right_jam(Wide v, std::int64_t n) {
+  if (n <= 0) return v;
+  if (n >= 128) return {0, (v.high | v.low) != 0 ? 1u : 0u};
+  Wide kept;
+  std::uint64_t lost;
+  if (n >= 64) {
+    const int k = static_cast<int>(n - 64);
+    kept = {0, v.high >> k};
+    lost = v.low | (v.high & low_bits(k));
+  } else {
+    const int k = static_cast<int>(n);
+    kept = {v.high >> k, (v.low >> k) | (v.high << (64 - k))};
+    lost = v.low & low_bits(k);
+  }
+  kept.low |= lost != 0 ? 1 : 0;
+  return kept;
+}
+
+inline Wide wide_sum(Wide a, Wide b) {
+  const std::uint64_t low = a.low + b.low;
+  return {a.high + b.high + (low < a.low ? 1 : 0), low};
+}
+
+// a - b, for b no larger than a.
+inline Wide wide_difference(Wide a, Wide b) {
+  return {a.high - b.high - (a.low < b.low ? 1 : 0), a.low - b.low};
+}
+
+inline bool wide_at_least(Wide a, Wide b) {
+  return a.high != b.high ? a.high > b.high : a.low >= b.low;
+}
+
+// The leading zero bits of a nonzero value.
+inline int wide_leading_zeros(Wide v) {
+  return v.high != 0 ? leading_zeros(v.high) : 64 + leading_zeros(v.low);
+}
+
+// The full 128-bit product, from 32-bit halves.
+inline Wide wide_product(std::uint64_t a, std::uint64_t b) {
   const std::uint64_t a0 = a & 0xFFFFFFFFu, a1 = a >> 32, b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
   const std::uint64_t low = a0 * b0, middle1 = a1 * b0, middle2 = a0 * b1, high = a1 * b1;
   const std::uint64_t cross = (low >> 32) + (middle1 & 0xFFFFFFFFu) + (middle2 & 0xFFFFFFFFu);
   const std::uint64_t top = high + (middle1 >> 32) + (middle2 >> 32) + (cross >> 32);
-  return (Wide{top} << 64) | ((cross << 32) | (low & 0xFFFFFFFFu));
+  return {top, (cross << 32) | (low & 0xFFFFFFFFu)};
 }
 
 // (high:low) / d for d with its top bit set and high < d: the quotient,
@@ -74,8 +115,8 @@ std::uint64_t rest_bits(bool above_half, bool half, bool inexact) {
     significand = shift_right_jam(significand, MIN_EXPONENT - exponent);
     exponent = MIN_EXPONENT;
   }
-  std::uint64_t high = static_cast<std::uint64_t>(significand >> 64);
-  const auto rest = static_cast<std::uint64_t>(significand);
+  std::uint64_t high = significand.high;
+  const std::uint64_t rest = significand.low;
   if (rest > TOP || (rest == TOP && (high & 1) != 0)) {
     if (++high == 0) {
       high = TOP;
@@ -140,11 +181,9 @@ std::uint64_t rest_bits(bool above_half, bool half, bool inexact) {
       exponent_ = biased - 16383;
     } else if ((high | word[0]) != 0) {
       // A quadruple subnormal: fraction * 2^(-16382 - 112), rounded.
-      const Wide fraction = (Wide{high} << 64) | word[0];
-      const auto upper = static_cast<std::uint64_t>(fraction >> 64);
-      const int shift = upper == 0 ? 64 + leading_zeros(static_cast<std::uint64_t>(fraction))
-                                   : leading_zeros(upper);
-      *this = rounded(negative_, -16382 - 112 + 127 - shift, fraction << shift);
+      const Wide fraction = {high, word[0]};
+      const int shift = wide_leading_zeros(fraction);
+      *this = rounded(negative_, -16382 - 112 + 127 - shift, shifted_left(fraction, shift));
     }
   }
 }
@@ -216,9 +255,10 @@ std::uint64_t rest_bits(bool above_half, bool half, bool inexact) {
       // A quadruple subnormal, fraction * 2^(-16382 - 112); exact, as the
       // value was rounded at the x87's subnormal place.
       const int shift = exponent_ - MIN_EXPONENT + 49;
-      const Wide fraction = shift >= 0 ? Wide{significand_} << shift : Wide{significand_ >> -shift};
-      word[0] = static_cast<std::uint64_t>(fraction);
-      word[1] |= static_cast<std::uint64_t>(fraction >> 64);
+      const Wide fraction =
+          shift >= 0 ? shifted_left({0, significand_}, shift) : Wide{0, significand_ >> -shift};
+      word[0] = fraction.low;
+      word[1] |= fraction.high;
     }
     std::memcpy(&v, word, sizeof word);
   }
@@ -239,15 +279,15 @@ std::uint64_t rest_bits(bool above_half, bool half, bool inexact) {
   const SoftExtended& larger = swapped ? b : a;
   const SoftExtended& smaller = swapped ? a : b;
   // Bits 126 down: room for the carry above, 63 guard bits below.
-  const Wide big = Wide{larger.significand_} << 63;
-  const Wide small = shift_right_jam(Wide{smaller.significand_} << 63,
+  const Wide big = {larger.significand_ >> 1, larger.significand_ << 63};
+  const Wide small = shift_right_jam({smaller.significand_ >> 1, smaller.significand_ << 63},
                                      std::int64_t{larger.exponent_} - smaller.exponent_);
-  const Wide total = larger.negative_ == smaller.negative_ ? big + small : big - small;
-  if (total == 0) return zero(false);
-  const auto high = static_cast<std::uint64_t>(total >> 64);
-  const int lead =
-      high != 0 ? leading_zeros(high) : 64 + leading_zeros(static_cast<std::uint64_t>(total));
-  return rounded(larger.negative_, std::int64_t{larger.exponent_} + 1 - lead, total << lead);
+  const Wide total =
+      larger.negative_ == smaller.negative_ ? wide_sum(big, small) : wide_difference(big, small);
+  if ((total.high | total.low) == 0) return zero(false);
+  const int lead = wide_leading_zeros(total);
+  return rounded(larger.negative_, std::int64_t{larger.exponent_} + 1 - lead,
+                 shifted_left(total, lead));
 }
 
 [[gnu::noinline]] SoftExtended SoftExtended::product(const SoftExtended& a, const SoftExtended& b) {
@@ -259,7 +299,7 @@ std::uint64_t rest_bits(bool above_half, bool half, bool inexact) {
   if (a.significand_ == 0 || b.significand_ == 0) return zero(negative);
   Wide p = wide_product(a.significand_, b.significand_);
   std::int64_t exponent = std::int64_t{a.exponent_} + b.exponent_ + 1;
-  if ((p >> 127) == 0) p <<= 1, --exponent;
+  if ((p.high >> 63) == 0) p = shifted_left(p, 1), --exponent;
   return rounded(negative, exponent, p);
 }
 
@@ -280,7 +320,7 @@ std::uint64_t rest_bits(bool above_half, bool half, bool inexact) {
   std::uint64_t r = 0;
   const std::uint64_t q = divide_wide(high, low, b.significand_, r);
   const std::uint64_t other = b.significand_ - r;  // 2r against the divisor, without overflow
-  const Wide significand = (Wide{q} << 64) | rest_bits(r > other, r == other, r != 0);
+  const Wide significand = {q, rest_bits(r > other, r == other, r != 0)};
   const std::int64_t exponent = std::int64_t{a.exponent_} - b.exponent_ - (shifted ? 0 : 1);
   return rounded(negative, exponent, significand);
 }
@@ -290,23 +330,27 @@ std::uint64_t rest_bits(bool above_half, bool half, bool inexact) {
   if (a.exponent_ == SPECIAL || a.significand_ == 0) return a;
   // The radicand as a 127- or 128-bit whole number times an even power of two.
   const bool odd = (a.exponent_ & 1) != 0;
-  Wide n = Wide{a.significand_} << (odd ? 64 : 63);
+  Wide n = odd ? Wide{a.significand_, 0} : Wide{a.significand_ >> 1, a.significand_ << 63};
   const std::int64_t half_power = (std::int64_t{a.exponent_} - (odd ? 127 : 126)) / 2;
-  // A bit of the root at a time: 64 steps on whole numbers, exact.
-  Wide root = 0, rest = 0;
+  // A bit of the root at a time: 64 steps on whole numbers, exact. The
+  // root has at most 64 bits, the rest at most 67.
+  std::uint64_t root = 0;
+  Wide rest;
   for (int i = 0; i < 64; ++i) {
-    rest = (rest << 2) | (n >> 126);
-    n <<= 2;
-    const Wide trial = (root << 2) | 1;
+    rest = shifted_left(rest, 2);
+    rest.low |= n.high >> 62;
+    n = shifted_left(n, 2);
+    const Wide trial = {root >> 62, (root << 2) | 1};
     root <<= 1;
-    if (rest >= trial) {
-      rest -= trial;
+    if (wide_at_least(rest, trial)) {
+      rest = wide_difference(rest, trial);
       root |= 1;
     }
   }
   // root + 1/2 squared is root^2 + root + 1/4: the root rounds up when the
   // rest exceeds the root; it is never exactly half.
-  const Wide significand = (root << 64) | rest_bits(rest > root, false, rest != 0);
+  const bool above = rest.high != 0 || rest.low > root;
+  const Wide significand = {root, rest_bits(above, false, (rest.high | rest.low) != 0)};
   return rounded(false, half_power + 63, significand);
 }
 

@@ -43,7 +43,12 @@ inline int leading_zeros(std::uint64_t m) {
 
 class SoftExtended {
  public:
-  __extension__ typedef unsigned __int128 Wide;  // NOLINT: no standard 128-bit type
+  // A 128-bit whole number as two words: WebAssembly has no wider integer,
+  // and its 128-bit shifts and products are library calls, each one more
+  // function a new page compiles before its first chart.
+  struct Wide {
+    std::uint64_t high = 0, low = 0;
+  };
 
   SoftExtended() = default;
   SoftExtended(double v);       // NOLINT: exact, as the x87 loads a double
