@@ -57,7 +57,11 @@ if(IS_ABSOLUTE ${MODULE})
   # last steps waited for the parser to read the full module in. Beside the
   # parsing still where a browser refuses to compile on its main thread.
   set(early_tag "<script>\n${decode}const pmdcCore = pmdcBinary(\"${core_binary}\");\ntry {\n  window.pmdcCompiled = new WebAssembly.Module(pmdcCore);\n} catch (refused) {\n  window.pmdcCompiling = WebAssembly.compile(pmdcCore);\n}\n</script>")
-  set(module_tag "<script>\n${core_loader}</script>")
+  # The core's loader and the page's script in one script element: after
+  # a script of its own the parser stopped to resume in a later task, and
+  # the one file's first chart came some 3 ms later for it.
+  set(module_tag "")
+  set(script "${core_loader}\n${script}")
   set(later_tag "<script type=\"application/octet-stream\" id=\"pmdc-full-binary\">${full_binary}</script>\n<script>\n${full_loader}</script>")
 else()
   set(module_tag "<script src=\"${MODULE}\"></script>")

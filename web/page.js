@@ -1,9 +1,11 @@
 // The page: the fields, the address's fragment, the chart in the canvas,
 // the read-out under the pointer, the report, the downloads and printing.
 // Every number and every message comes from the program's own code in the
-// module; this script only moves text and pixels.
-"use strict";
+// module; this script only moves text and pixels. Strict within its own
+// function: the one file puts the module's loader before it in the same
+// script.
 (function () {
+  "use strict";
   const WIDTH = 640, HEIGHT = 480;
   const PARAMETERS = ["VS", "KE", "KT", "FS", "FD", "RC"];
   const MOST_POINTS = 4;
