@@ -68,6 +68,19 @@ void fold_band(const vga::PlaneWord* first, int rows, vga::PlaneWord like,
   }
 }
 
+// Eight halves of plane words, so that a word's two halves can be swapped
+// and each half's bytes shifted in one step each.
+using Halves8 = std::uint16_t __attribute__((vector_size(16)));
+
+// A pixel unlike the background in any of its word's planes, marked in
+// all four: each word's bytes ORed together into every byte.
+Words4 marks_of(Words4 w) {
+  const auto h = std::bit_cast<Halves8>(w);
+  const Halves8 both = h | __builtin_shufflevector(h, h, 1, 0, 3, 2, 5, 4, 7, 6);
+  const Halves8 marks = both | both << 8 | both >> 8;
+  return std::bit_cast<Words4>(marks);
+}
+
 // Down the rows from first, four byte columns at once: in differ, the
 // plane bits that differ from like in any row; in agree, those that agree
 // in a pixel that differs in another plane. A column whose pixels unlike
@@ -79,12 +92,8 @@ void fold_colours(const vga::PlaneWord* first, int rows, vga::PlaneWord like, Wo
   Words4 d{}, a{};
   for (int y = 0; y < rows; ++y, first += WORDS_PER_LINE) {
     const Words4 w = load4(first) ^ like4;
-    Words4 marks = w | w >> 16;
-    marks = (marks | marks >> 8) & 0xFF;
-    marks |= marks << 8;
-    marks |= marks << 16;  // a pixel unlike the background, in every plane
     d |= w;
-    a |= marks ^ w;
+    a |= marks_of(w) ^ w;
   }
   differ = d;
   agree = a;
@@ -129,7 +138,7 @@ class PlanarShrink {
       : adapter_(adapter),
         background_(background),
         like_(vga::plane_lanes(background)),
-        seen_(static_cast<std::size_t>(out_width), background),
+        width_(static_cast<std::size_t>(out_width)),
         blocks_(shrink_spans(vga::SCREEN_WIDTH, out_width)) {
     for (std::size_t x = 0, block = 0; x < vga::SCREEN_WIDTH; ++x) {
       if (static_cast<int>(x) >= blocks_[block].last) ++block;  // blocks cover the row in order
@@ -140,19 +149,17 @@ class PlanarShrink {
       pieces_[x] = {static_cast<std::uint16_t>(block),
                     static_cast<std::uint8_t>((0xFFu >> from) & ~(0xFFu >> to))};
     }
-    touched_.reserve(seen_.size());
+    mixed_.reserve(width_);
   }
 
   // The band's output pixels into out; returns how many of its pixels are
   // of the background at least (those of its columns with no mark).
   std::size_t shrink(Span rows, std::uint8_t* out) {
+    std::fill_n(out, width_, background_);
+    out_ = out;
     const std::size_t marks = note_band(rows);
-    std::fill_n(out, seen_.size(), background_);
-    for (const std::uint16_t block : touched_) {
-      out[block] = seen_[block] == MIXED ? count_block(blocks_[block], rows) : seen_[block];
-      seen_[block] = background_;
-    }
-    touched_.clear();
+    for (const std::uint16_t block : mixed_) out[block] = count_block(blocks_[block], rows);
+    mixed_.clear();
     return (vga::SCREEN_WIDTH - marks) * static_cast<std::size_t>(rows.last - rows.first);
   }
 
@@ -206,19 +213,20 @@ class PlanarShrink {
   }
 
   // Pixels of byte column b (a bit each, the leftmost in bit 7), all of
-  // colour, noted in the blocks they fall in.
+  // colour, noted in the output pixels of the blocks they fall in: the
+  // colour where the block had none yet, MIXED where it had another.
   void note_pixels(unsigned pixels, std::size_t b, std::uint8_t colour) {
     const Piece* pieces = pieces_.data() + 8 * b + 7;  // bit k: pixel 8b + 7 - k
     while (pixels != 0) {
       const Piece& piece = *(pieces - std::countr_zero(pixels));
       pixels &= ~unsigned{piece.bits};
-      std::uint8_t& seen = seen_[piece.block];
-      if (seen == colour) continue;
+      std::uint8_t& seen = out_[piece.block];
+      if (seen == colour || seen == MIXED) continue;
       if (seen == background_) {
         seen = colour;
-        touched_.push_back(piece.block);
       } else {
         seen = MIXED;
+        mixed_.push_back(piece.block);
       }
     }
   }
@@ -238,10 +246,12 @@ class PlanarShrink {
   std::uint8_t background_;
   vga::PlaneWord like_;                            // the background's plane bytes
   std::array<Piece, vga::SCREEN_WIDTH> pieces_{};  // by pixel column
-  // Each block's colour in the band: the background while none is seen.
-  std::vector<std::uint8_t> seen_;
-  std::vector<Span> blocks_;                             // the output columns' pixel columns
-  std::vector<std::uint16_t> touched_;                   // the blocks seen in the band
+  std::size_t width_;
+  std::vector<Span> blocks_;  // the output columns' pixel columns
+  // The band's output row: each block's colour, the background while none
+  // is seen, MIXED once two are; and the blocks that became MIXED.
+  std::uint8_t* out_ = nullptr;
+  std::vector<std::uint16_t> mixed_;
   std::array<vga::PlaneWord, vga::SCREEN_HEIGHT> runs_;  // a column's words, down its band
 };
 

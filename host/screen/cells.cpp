@@ -219,6 +219,17 @@ class CellPaints {
   std::array<Slot, 256> slots_{};
 };
 
+// Whether the four cells of these eight columns are blank cells of one
+// index that shows the shade given.
+bool blank_in(const std::uint8_t* top, const std::uint8_t* bottom,
+              const std::array<std::uint8_t, 16>& shade, int bg) {
+  std::uint64_t upper = 0, lower = 0;
+  std::memcpy(&upper, top, sizeof upper);
+  std::memcpy(&lower, bottom, sizeof lower);
+  const std::uint64_t same = (upper & 0xFF) * 0x0101010101010101u;
+  return upper == same && lower == same && shade[top[0] & 15] == bg;
+}
+
 }  // namespace
 
 // The quadrant characters as pieces, made once.
@@ -297,6 +308,12 @@ std::vector<std::string> render_cell_rows(const Picture& picture, int columns, i
     const std::uint8_t* top = small.index.data() + static_cast<std::size_t>(2 * row) * width;
     const std::uint8_t* bottom = top + width;
     for (std::size_t x = 0; x < width; x += 2) {
+      // Most of a chart is blank cells in the background already set.
+      if (bg != NONE && x + 8 <= width && blank_in(top + x, bottom + x, shade, bg)) {
+        write("    ");
+        x += 6;
+        continue;
+      }
       const CellPaint cell = paints({top[x], top[x + 1], bottom[x], bottom[x + 1]});
       // A blank shows only its background: the foreground stays as it was.
       if (cell.pattern != 0 && shade[cell.fg & 15] != fg) {
