@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -186,7 +187,7 @@ TEST(TerminalConsoleOnPipes, text_held_when_the_process_ends_abruptly_is_written
   const struct {
     const char* how;
     void (*end)();
-  } cases[] = {{"fault", [] { std::raise(SIGSEGV); }},
+  } cases[] = {{"fault", [] { std::raise(SIGTRAP); }},
                {"second termination signal",
                 [] {
                   std::raise(SIGTERM);
@@ -198,6 +199,8 @@ TEST(TerminalConsoleOnPipes, text_held_when_the_process_ends_abruptly_is_written
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      const rlimit no_core{0, 0};  // a fault's default dumps core
+      ::setrlimit(RLIMIT_CORE, &no_core);
       TerminalConsole console(in.read_end, out.write_end, true);
       console.write_line("Stall: 6 A");
       c.end();
@@ -217,13 +220,15 @@ TEST(TerminalConsoleOnPipes, signals_after_the_run_act_as_their_defaults_either_
   const struct {
     int signal_number;
     bool stops;
-  } cases[] = {{SIGTERM, false}, {SIGRTMIN + 1, false}, {SIGSEGV, false}, {SIGTSTP, true}};
+  } cases[] = {{SIGTERM, false}, {SIGRTMIN + 1, false}, {SIGTRAP, false}, {SIGTSTP, true}};
   for (const auto& c : cases) {
     for (const bool left : {false, true}) {
       Pipe in, out;
       const pid_t child = ::fork();
       ASSERT_GE(child, 0);
       if (child == 0) {
+        const rlimit no_core{0, 0};  // a fault's default dumps core
+        ::setrlimit(RLIMIT_CORE, &no_core);
         {
           TerminalConsole console(in.read_end, out.write_end, true);
           if (left) console.leave_signals_to_the_end();
