@@ -235,6 +235,23 @@ constexpr unsigned direction_class(std::uint16_t a, std::uint16_t b, std::uint16
   return d = static_cast<std::uint16_t>(a - b), 2;
 }
 
+// count pixels numbered as below from the first onwards: the rest of the
+// first byte, whole bytes, then the start of the last.
+void paint_run(vga::MaskedFill& fill, std::uint32_t first, unsigned count) {
+  const unsigned bit = first & 7;
+  auto offset = static_cast<std::uint16_t>(first >> 3);
+  if (bit + count <= 8) {
+    fill.paint(offset, static_cast<std::uint8_t>((0xFFu >> bit) & ~(0xFFu >> (bit + count))));
+    return;
+  }
+  if (bit != 0) {
+    fill.paint(offset++, static_cast<std::uint8_t>(0xFFu >> bit));
+    count -= 8 - bit;
+  }
+  for (; count >= 8; count -= 8) fill.paint(offset++, 0xFF);
+  if (count != 0) fill.paint(offset, static_cast<std::uint8_t>(0xFF00u >> count));
+}
+
 // The pixels draw_line lights for a solid line, put on the planes through
 // a direct fill. A pixel is numbered by its byte's offset and its bit, so
 // that a step across carries into the offset and a step down adds a line,
@@ -250,6 +267,10 @@ void paint_line(vga::MaskedFill& fill, const Segment& s) {
   const auto paint = [&fill](std::uint32_t at) {
     fill.paint(static_cast<std::uint16_t>(at >> 3), static_cast<std::uint8_t>(0x80u >> (at & 7)));
   };
+  if (dy == 0) {
+    paint_run(fill, h == 0 ? pixel : pixel - dx, dx + 1u);
+    return;
+  }
   paint(pixel);
   if (dx >= dy) {
     int e = h == 0 ? dx / 2 : (dx - 1) / 2;
@@ -395,7 +416,15 @@ void Raster::DRAWRECTANGLE(std::uint16_t HORZONE, std::uint16_t VERTONE, std::ui
                            std::uint16_t VERTTWO) {
   begin_drawing();
   const int step = VERTTWO > VERTONE ? 1 : -1;
-  for (std::uint16_t y = VERTONE;; y = static_cast<std::uint16_t>(y + step)) {
+  std::uint16_t y = VERTONE;
+  // As in draw_vectors: every solid row but the last straight on the planes.
+  if (pattern_ == 0xFFFF) {
+    vga::MaskedFill fill(adapter_, 0);
+    if (fill.direct())
+      for (; y != VERTTWO; y = static_cast<std::uint16_t>(y + step))
+        paint_line(fill, {HORZONE, y, HORZTWO, y});
+  }
+  for (;; y = static_cast<std::uint16_t>(y + step)) {
     draw_line(HORZONE, y, HORZTWO, y, false);
     if (y == VERTTWO) break;
   }

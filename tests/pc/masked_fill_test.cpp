@@ -283,12 +283,17 @@ TEST(MaskedFill, vectors_drawn_together_equal_each_drawn_alone) {
       every_direction.push_back({static_cast<std::uint16_t>(100 + 9 * dx), 50,
                                  static_cast<std::uint16_t>(100 + 10 * dx),
                                  static_cast<std::uint16_t>(50 + dy)});
+  const std::vector<Segment> runs = {{3, 9, 5, 9},       {5, 10, 3, 10},    {0, 11, 639, 11},
+                                     {637, 12, 2, 12},   {9, 13, 30, 13},   {30, 14, 9, 14},
+                                     {8, 15, 15, 15},    {15, 16, 8, 16},   {6, 17, 17, 17},
+                                     {65530, 18, 4, 18}, {4, 19, 65530, 19}};
   const std::vector<Segment> wrapping = {
       {0, 0, 0, 65535}, {639, 479, 700, 65000}, {65535, 10, 3, 12}, {7, 0, 65530, 1}, {5, 5, 5, 5}};
   const std::vector<ChainCase> cases = {
       {"a solid curve", 0xFFFF, 0, false, random_chain(1, 600, 3)},
       {"ticks in every direction", 0xFFFF, 0, false, every_direction},
       {"ends off the screen", 0xFFFF, 0, false, wrapping},
+      {"runs across", 0xFFFF, 0, false, runs},
       {"one line", 0xFFFF, 0, false, {{3, 4, 90, 7}}},
       {"long lines", 0xFFFF, 0, false, random_chain(2, 40, 300)},
       {"a dotted curve", 0xCCCC, 0, false, random_chain(3, 300, 4)},
@@ -319,6 +324,47 @@ TEST(MaskedFill, vectors_drawn_together_equal_each_drawn_alone) {
     alone->record_ports(false);
     expect_same_log(*together, *alone);
     expect_same_state(*together, *alone);
+  }
+}
+
+struct RectangleCase {
+  std::string name;
+  std::uint16_t pattern;
+  std::uint8_t function;
+  std::uint16_t x1, y1, x2, y2;
+};
+
+// Straight after the rectangle: the latches and the Bit Mask of its last row.
+TEST(MaskedFill, rectangles_drawn_straight_on_the_planes_equal_those_drawn_access_by_access) {
+  const std::vector<RectangleCase> cases = {
+      {"text's block", 0xFFFF, 0, 474, 70, 560, 76},
+      {"upwards", 0xFFFF, 0, 5, 30, 90, 20},
+      {"right to left", 0xFFFF, 0, 90, 20, 5, 30},
+      {"one column", 0xFFFF, 0, 7, 3, 7, 40},
+      {"one row", 0xFFFF, 0, 3, 9, 300, 9},
+      {"within a byte", 0xFFFF, 0, 9, 1, 13, 8},
+      {"off the screen", 0xFFFF, 0, 600, 470, 700, 490},
+      {"dotted", 0xCCCC, 0, 5, 5, 60, 12},
+      {"exclusive or", 0xFFFF, 3, 5, 5, 60, 12},
+  };
+  for (const RectangleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto direct = std::make_unique<Adapter>(), logged = std::make_unique<Adapter>();
+    for (Adapter* vga : {direct.get(), logged.get()}) {
+      vga->bios_set_mode(pmdc::vga::MODE_640X480X16);
+      std::mt19937 rng(6);
+      for (int k = 0; k < 5000; ++k)
+        vga->set_plane_byte(static_cast<int>(rng() % 4), static_cast<std::uint16_t>(rng()),
+                            static_cast<std::uint8_t>(rng()));
+      vga->record_ports(vga == logged.get());
+      pmdc::GRAPHICS::Raster raster(*vga);
+      raster.SETPIXELCOLOR(0x06);
+      raster.SETPIXELFUNCT(c.function);
+      raster.SETBITPATTERN(c.pattern);
+      raster.DRAWRECTANGLE(c.x1, c.y1, c.x2, c.y2);
+    }
+    logged->record_ports(false);
+    expect_same_state(*direct, *logged);
   }
 }
 
