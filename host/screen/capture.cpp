@@ -81,22 +81,20 @@ Words4 marks_of(Words4 w) {
   return std::bit_cast<Words4>(marks);
 }
 
-// Down the rows from first, four byte columns at once: in differ, the
-// plane bits that differ from like in any row; in agree, those that agree
-// in a pixel that differs in another plane. A column whose pixels unlike
-// the background are all of one colour has no plane in both: every such
-// pixel differs in the same planes.
-void fold_colours(const vga::PlaneWord* first, int rows, vga::PlaneWord like, Words4& differ,
-                  Words4& agree) {
+// Down the rows from first, four byte columns at once, into agree: the
+// plane bits that agree with like in a pixel that differs from it in
+// another plane. A column whose pixels unlike the background are all of
+// one colour has no plane both in this and among those that differ (the
+// band's fold): every such pixel differs in the same planes.
+void fold_colours(const vga::PlaneWord* first, int rows, vga::PlaneWord like,
+                  vga::PlaneWord* agree) {
   const Words4 like4 = Words4{} + like;
-  Words4 d{}, a{};
+  Words4 a{};
   for (int y = 0; y < rows; ++y, first += WORDS_PER_LINE) {
     const Words4 w = load4(first) ^ like4;
-    d |= w;
     a |= marks_of(w) ^ w;
   }
-  differ = d;
-  agree = a;
+  std::memcpy(agree, &a, sizeof a);
 }
 
 // A bit a plane whose byte in w is not 0.
@@ -183,13 +181,14 @@ class PlanarShrink {
       std::array<std::uint64_t, 2> halves;
       std::memcpy(halves.data(), differs.data() + b, sizeof halves);
       if ((halves[0] | halves[1]) == 0) continue;
-      Words4 differ, agree;
-      fold_colours(first + b, height, like_, differ, agree);
+      std::array<vga::PlaneWord, 4> agree;
+      fold_colours(first + b, height, like_, agree.data());
       for (std::size_t i = 0; i < 4; ++i) {
-        if (differ[i] == 0) continue;
-        const unsigned pixels = any_plane(differ[i]);
+        const vga::PlaneWord differ = differs[b + i];
+        if (differ == 0) continue;
+        const unsigned pixels = any_plane(differ);
         marks += BITS_SET[pixels];
-        const unsigned planes = planes_set(differ[i]);
+        const unsigned planes = planes_set(differ);
         if ((planes & planes_set(agree[i])) == 0) {
           note_pixels(pixels, b + i, static_cast<std::uint8_t>(planes ^ background_));
           continue;
