@@ -229,6 +229,9 @@ TEST(TerminalConsoleOnPipes, signals_after_the_run_act_as_their_defaults_either_
       if (child == 0) {
         const rlimit no_core{0, 0};  // a fault's default dumps core
         ::setrlimit(RLIMIT_CORE, &no_core);
+        // A group of its own, whose parent is outside it: a stop signal is
+        // dropped in a group with no such parent (the test's may be one).
+        ::setpgid(0, 0);
         {
           TerminalConsole console(in.read_end, out.write_end, true);
           if (left) console.leave_signals_to_the_end();
