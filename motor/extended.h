@@ -47,9 +47,7 @@ constexpr long double extended_quotient(long double a, long double b) {
 }
 
 // Either side may be a plain number: it is taken into the format first, as
-// the x86 machine loads it. Always inlined, each being one call to the
-// operation: the page compiles every function on its first call, and the
-// first chart called a dozen of these.
+// the x86 machine loads it.
 template <class A, class B>
 concept ExtendedOperands = (std::is_same_v<A, SoftExtended> &&
                             (std::is_same_v<B, SoftExtended> || std::is_arithmetic_v<B>)) ||
@@ -65,33 +63,28 @@ requires std::is_arithmetic_v<T> SoftExtended as_extended(T v) {
 }
 
 template <class A, class B>
-requires ExtendedOperands<A, B>
-[[gnu::always_inline]] inline SoftExtended operator+(const A& a, const B& b) {
+requires ExtendedOperands<A, B> SoftExtended operator+(const A& a, const B& b) {
   return SoftExtended::sum(as_extended(a), as_extended(b));
 }
 template <class A, class B>
-requires ExtendedOperands<A, B>
-[[gnu::always_inline]] inline SoftExtended operator-(const A& a, const B& b) {
+requires ExtendedOperands<A, B> SoftExtended operator-(const A& a, const B& b) {
   return SoftExtended::sum(as_extended(a), -as_extended(b));
 }
 template <class A, class B>
-requires ExtendedOperands<A, B>
-[[gnu::always_inline]] inline SoftExtended operator*(const A& a, const B& b) {
+requires ExtendedOperands<A, B> SoftExtended operator*(const A& a, const B& b) {
   return SoftExtended::product(as_extended(a), as_extended(b));
 }
 template <class A, class B>
-requires ExtendedOperands<A, B>
-[[gnu::always_inline]] inline SoftExtended operator/(const A& a, const B& b) {
+requires ExtendedOperands<A, B> SoftExtended operator/(const A& a, const B& b) {
   return SoftExtended::quotient(as_extended(a), as_extended(b));
 }
 template <class A, class B>
 requires ExtendedOperands<A, B>
-[[gnu::always_inline]] inline bool operator==(const A& a, const B& b) {
+bool operator==(const A& a, const B& b) {
   return SoftExtended::compare(as_extended(a), as_extended(b)) == 0;
 }
 template <class A, class B>
-requires ExtendedOperands<A, B>
-[[gnu::always_inline]] inline std::partial_ordering operator<=>(const A& a, const B& b) {
+requires ExtendedOperands<A, B> std::partial_ordering operator<=>(const A& a, const B& b) {
   return SoftExtended::compare(as_extended(a), as_extended(b));
 }
 
