@@ -248,7 +248,9 @@ void paint_run(vga::MaskedFill& fill, std::uint32_t first, unsigned count) {
     fill.paint(offset++, static_cast<std::uint8_t>(0xFFu >> bit));
     count -= 8 - bit;
   }
-  for (; count >= 8; count -= 8) fill.paint(offset++, 0xFF);
+  fill.paint_bytes(offset, count / 8);
+  offset = static_cast<std::uint16_t>(offset + count / 8);
+  count &= 7;
   if (count != 0) fill.paint(offset, static_cast<std::uint8_t>(0xFF00u >> count));
 }
 

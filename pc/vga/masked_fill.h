@@ -10,6 +10,7 @@
 // fill itself may program the adapter.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "pc/vga/adapter.h"
@@ -81,6 +82,24 @@ class MaskedFill {
     word = (old & ~change) | (set_reset_ & change);
     return old;
   }
+  // On a direct fill only: count whole bytes from offset on, wrapping at
+  // the planes' end, as paint(offset, 0xFF) leaves each; a screen-wide row
+  // is a fill of words, not a read and a write per byte.
+  void paint_bytes(std::uint16_t offset, std::uint32_t count) {
+    while (count != 0) {
+      const std::uint32_t room = PLANE_BYTES - offset;
+      const std::uint32_t n = count < room ? count : room;
+      PlaneWord* const first = planes_ + offset;
+      if (map_mask_ == ALL_PLANES) {
+        std::fill_n(first, n, set_reset_);
+      } else {
+        for (PlaneWord* w = first; w != first + n; ++w)
+          *w = (*w & ~map_mask_) | (set_reset_ & map_mask_);
+      }
+      offset = static_cast<std::uint16_t>(offset + n);
+      count -= n;
+    }
+  }
   void finish(std::uint8_t mask, PlaneWord old) {
     vga_.gc_.index = GC_BIT_MASK;
     take_mask(mask);
@@ -109,6 +128,8 @@ class MaskedFill {
     (void)vga_.read(offset);
     vga_.write(offset, cpu_byte_);
   }
+
+  static constexpr PlaneWord ALL_PLANES = 0xFFFFFFFFu;
 
   Adapter& vga_;
   const bool direct_;

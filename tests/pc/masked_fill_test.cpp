@@ -332,6 +332,7 @@ struct RectangleCase {
   std::uint16_t pattern;
   std::uint8_t function;
   std::uint16_t x1, y1, x2, y2;
+  std::uint8_t map_mask = 0x0F;
 };
 
 // Straight after the rectangle: the latches and the Bit Mask of its last row.
@@ -346,6 +347,9 @@ TEST(MaskedFill, rectangles_drawn_straight_on_the_planes_equal_those_drawn_acces
       {"off the screen", 0xFFFF, 0, 600, 470, 700, 490},
       {"dotted", 0xCCCC, 0, 5, 5, 60, 12},
       {"exclusive or", 0xFFFF, 3, 5, 5, 60, 12},
+      {"screen-wide rows", 0xFFFF, 0, 0, 100, 639, 140},
+      {"rows across the planes' end", 0xFFFF, 0, 0, 817, 639, 820},
+      {"two planes enabled", 0xFFFF, 0, 3, 100, 639, 104, 0x05},
   };
   for (const RectangleCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -356,6 +360,7 @@ TEST(MaskedFill, rectangles_drawn_straight_on_the_planes_equal_those_drawn_acces
       for (int k = 0; k < 5000; ++k)
         vga->set_plane_byte(static_cast<int>(rng() % 4), static_cast<std::uint16_t>(rng()),
                             static_cast<std::uint8_t>(rng()));
+      vga->out16(pmdc::vga::SEQ_INDEX, pmdc::vga::index_value(0x02, c.map_mask));
       vga->record_ports(vga == logged.get());
       pmdc::GRAPHICS::Raster raster(*vga);
       raster.SETPIXELCOLOR(0x06);
