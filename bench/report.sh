@@ -137,7 +137,7 @@ sh bench/catalogue.sh "$PMDC_BENCH_BIN" >"$SCRATCH/catalogue.md" || : >"$SCRATCH
 # pair in one run: PAIRS pairs a figure, the order swapped every pair, the
 # median of the pairs' ratios. The window's pairs run under a private Xvfb,
 # the tmux pairs in a tmux server of the benchmark's own.
-PAIRS=${PAIRS:-31}
+PAIRS=${PAIRS:-101}
 FLOOR_BENCH="$BUILD/bench/pmdc_floor_bench"
 : >"$SCRATCH/floors.txt"
 if [ -x "$FLOOR_BENCH" ]; then
