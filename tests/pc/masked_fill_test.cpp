@@ -134,16 +134,20 @@ TEST(MaskedFill, steps_equal_the_single_accesses_over_random_registers) {
   }
 }
 
+// count bytes of random values at random offsets below span, in random
+// planes: the screen a figure is drawn over.
+void scatter_noise(Adapter& vga, std::mt19937& rng, int count, std::uint32_t span) {
+  for (int k = 0; k < count; ++k)
+    vga.set_plane_byte(static_cast<int>(rng() % 4), static_cast<std::uint16_t>(rng() % span),
+                       static_cast<std::uint8_t>(rng()));
+}
+
 // A chart's kinds of figure on a screen of noise: lines in every direction,
 // solid and patterned, in every pixel function, frames, rectangles, points
 // and text at odd places.
 void draw_figures(Adapter& vga, std::uint32_t seed) {
   std::mt19937 rng(seed);
-  auto noise = [&] {
-    for (int k = 0; k < 3000; ++k)
-      vga.set_plane_byte(static_cast<int>(rng() % 4), static_cast<std::uint16_t>(rng() % 38400),
-                         static_cast<std::uint8_t>(rng()));
-  };
+  auto noise = [&] { scatter_noise(vga, rng, 3000, 38400); };
   noise();
   pmdc::Bgi bgi(vga);
   bgi.RegisterBGIdriver(pmdc::EGAVGADRIVERPROC);
@@ -239,9 +243,7 @@ TEST(MaskedFill, each_text_leaves_the_adapter_as_drawn_access_by_access) {
       std::int16_t driver = pmdc::VGA, mode = pmdc::VGAHi;
       bgi.InitGraph(driver, mode, "");
       std::mt19937 rng(4);
-      for (int k = 0; k < 3000; ++k)
-        vga->set_plane_byte(static_cast<int>(rng() % 4), static_cast<std::uint16_t>(rng() % 38400),
-                            static_cast<std::uint8_t>(rng()));
+      scatter_noise(*vga, rng, 3000, 38400);
       vga->read(77);
       bgi.SetColor(0x0D);
       bgi.OutTextXY(static_cast<std::int16_t>(c.x), static_cast<std::int16_t>(c.y), c.text);
@@ -307,9 +309,7 @@ TEST(MaskedFill, vectors_drawn_together_equal_each_drawn_alone) {
     for (Adapter* vga : {together.get(), alone.get()}) {
       vga->bios_set_mode(pmdc::vga::MODE_640X480X16);
       std::mt19937 rng(9);
-      for (int k = 0; k < 5000; ++k)
-        vga->set_plane_byte(static_cast<int>(rng() % 4), static_cast<std::uint16_t>(rng()),
-                            static_cast<std::uint8_t>(rng()));
+      scatter_noise(*vga, rng, 5000, pmdc::vga::PLANE_BYTES);
       vga->record_ports(c.recording);
     }
     for (pmdc::GRAPHICS::Raster* r : {&a, &b}) {
@@ -357,9 +357,7 @@ TEST(MaskedFill, rectangles_drawn_straight_on_the_planes_equal_those_drawn_acces
     for (Adapter* vga : {direct.get(), logged.get()}) {
       vga->bios_set_mode(pmdc::vga::MODE_640X480X16);
       std::mt19937 rng(6);
-      for (int k = 0; k < 5000; ++k)
-        vga->set_plane_byte(static_cast<int>(rng() % 4), static_cast<std::uint16_t>(rng()),
-                            static_cast<std::uint8_t>(rng()));
+      scatter_noise(*vga, rng, 5000, pmdc::vga::PLANE_BYTES);
       vga->out16(pmdc::vga::SEQ_INDEX, pmdc::vga::index_value(0x02, c.map_mask));
       vga->record_ports(vga == logged.get());
       pmdc::GRAPHICS::Raster raster(*vga);
